@@ -1,0 +1,220 @@
+#include "app/install_app.h"
+
+#include "app/boot_delete.h"
+#include "app/config_registry.h"
+#include "app/program_start.h"
+#include "catalogue/mode_flags.h"
+#include "framework/common_controls.h"
+#include "framework/prompt.h"
+#include "framework/text.h"
+#include "platform/os_version.h"
+#include "resources/string_ids.h"
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring QueryTempPath()
+{
+    wchar_t buffer[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathW(MAX_PATH, buffer);
+    if (length == 0 || length > MAX_PATH)
+        return L"C:\\";
+    return buffer;
+}
+
+std::array<uint16_t, 4> QueryProductVersion(const std::wstring& path)
+{
+    std::array<uint16_t, 4> version = {};
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0)
+        return version;
+    std::vector<BYTE> block(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT infoSize = 0;
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &infoSize) || !info)
+        return version;
+    version = {HIWORD(info->dwProductVersionMS), LOWORD(info->dwProductVersionMS),
+               HIWORD(info->dwProductVersionLS), LOWORD(info->dwProductVersionLS)};
+    return version;
+}
+
+} // namespace
+
+bool IsHardDiskFolder(const std::wstring& appDir)
+{
+    size_t n = wcslen(kHardDiskFolderName);
+    bool atRoot = appDir.size() >= 3 + n && EqualNoCase(appDir.substr(3, n), kHardDiskFolderName);
+    bool atEnd = appDir.size() >= n && EqualNoCase(appDir.substr(appDir.size() - n), kHardDiskFolderName);
+    return atRoot || atEnd;
+}
+
+std::wstring HelpPathFor(const std::wstring& helpPath)
+{
+    std::wstring lower = ToLowerCase(helpPath);
+    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, L".hlp") == 0)
+        return lower.substr(0, lower.size() - 4) + L".chm";
+    return helpPath;
+}
+
+CInstallApp::CInstallApp() : m_arrOSNames(OSNameTable())
+{
+    QueryBitness();
+}
+
+CInstallApp::~CInstallApp() = default;
+
+CInstallApp& CInstallApp::Get()
+{
+    return *static_cast<CInstallApp*>(CWinApp::Current());
+}
+
+void CInstallApp::QueryBitness() { m_strBitness = ::QueryBitness(); }
+int CInstallApp::QueryOSCode() const { return ::QueryOSCode(m_strBitness); }
+std::wstring CInstallApp::QueryOSDisplayName() const { return ::QueryOSDisplayName(m_nOSType, m_strBitness); }
+
+void CInstallApp::ParseCommandLine(const std::wstring& commandLine)
+{
+    std::wstring upper = ToUpperCase(commandLine);
+    auto has = [&](const wchar_t* text) { return upper.find(text) != std::wstring::npos; };
+    m_bNoMaximize = has(L"-NB") || has(L"/NB");
+    m_bAuto = has(L"AUTO");
+    m_bCustom = has(L"-CUSTOM") || has(L"/CUSTOM");
+    m_bDisplay = has(L"-DISPLAY") || has(L"/DISPLAY");
+    m_bSilent = has(L"-SIL") || has(L"/SIL");
+}
+
+bool CInstallApp::InitInstance()
+{
+    EnableControlContainer();
+    m_strTitle = ResourceString(IDS_APP_TITLE);
+    if (!IdentifyPlatform())
+        return false;
+    LocatePaths();
+    if (!LocateCatalogue() || !RunFromTemporaryFolder())
+        return false;
+    CleanUp();
+    return false;
+}
+
+bool CInstallApp::IdentifyPlatform()
+{
+    Modes() = ModeFlags();
+    m_strProductName.clear();
+    m_nOSType = QueryOSCode();
+    if (m_nOSType == OSUnknown) {
+        Prompt(L"Cannot determine current OS version.", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void CInstallApp::LocatePaths()
+{
+    ParseCommandLine(m_strCmdLine);
+    m_strHelpPath = HelpPathFor(m_strHelpPath);
+    size_t lastSlash = m_strHelpPath.find_last_of(L'\\');
+    m_strAppDir = lastSlash == std::wstring::npos ? std::wstring() : m_strHelpPath.substr(0, lastSlash);
+    Modes().HardDiskFolder = IsHardDiskFolder(m_strAppDir);
+    std::wstring cdRoot;
+    m_strCDRoot = ReadConfigValue(L"CDRoot", cdRoot) && !cdRoot.empty() ? cdRoot : m_strAppDir;
+    RecomputeCDExePath();
+    m_strTempPath = QueryTempPath();
+    m_wVersion = QueryProductVersion(m_strCDExePath);
+}
+
+void CInstallApp::RecomputeCDExePath()
+{
+    m_strCDExePath = m_strCDRoot + L"\\" + m_strExeName + L".EXE";
+}
+
+bool CInstallApp::LocateCatalogue()
+{
+    for (;;) {
+        m_strCatalogPath = m_strCDRoot + L"\\" + m_strExeName + L".INI";
+        if (FileExists(m_strCatalogPath)) {
+            ApplyLoadedCatalogue();
+            return true;
+        }
+        if (EqualNoCase(m_strCDRoot, m_strAppDir))
+            return ShowCatalogueMissing();
+        m_strCDRoot = m_strAppDir;
+        RecomputeCDExePath();
+    }
+}
+
+// The members every successful catalogue read refreshes.
+void CInstallApp::ApplyLoadedCatalogue()
+{
+    m_nRestartMode = RestartNone;
+    m_nBootDevice = BootDeviceNone;
+    m_nInstallType = InstallApps;
+    m_nPartitions = m_catalogue.Partitions;
+    m_strModel = m_strMachineName;
+}
+
+bool CInstallApp::ShowCatalogueMissing()
+{
+    if (Modes().HardDiskFolder)
+        m_strTitle = ResourceString(IDS_APP_TITLE_DRIVE_C);
+    PromptString(MB_OK | MB_ICONWARNING, IDS_CATALOGUE_NOT_FOUND, m_strCatalogPath, m_strExeName);
+    return false;
+}
+
+bool CInstallApp::RunFromTemporaryFolder()
+{
+    if (Modes().SilentMode)
+        m_bSilent = true;
+    if (Modes().DriveCMode) {
+        m_strHelpPath = m_strHelpPath.substr(0, m_strHelpPath.size() > 11 ? m_strHelpPath.size() - 11 : 0) +
+                        L"Install2.chm";
+        m_strTitle = ResourceString(IDS_APP_TITLE_DRIVE_C);
+    }
+    if (m_catalogue.WINPE || m_bAuto)
+        return true;
+    if (!EqualNoCase(m_strTempPath, m_strAppDir + L"\\")) {
+        Relaunch();
+        return false;
+    }
+    std::wstring cdRoot;
+    if (!ReadConfigValue(L"CDRoot", cdRoot) || cdRoot.empty()) {
+        Prompt(L"No CDRoot value to indicate the path to this application.", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_strCDRoot = cdRoot;
+    RecomputeCDExePath();
+    return true;
+}
+
+// The CD copy ends after starting a copy of itself from the temporary folder, so the CD can
+// be changed while the program runs.
+void CInstallApp::Relaunch()
+{
+    WriteConfigValue(L"CDRoot", m_strCDRoot);
+    const std::wstring copies[] = {m_strTempPath + m_strExeName + L".EXE", m_strTempPath + m_strExeName + L".CHM",
+                                   m_strTempPath + m_strExeName + L"2.CHM"};
+    CopyFileW(m_strCDExePath.c_str(), copies[0].c_str(), FALSE);
+    CopyFileW(m_strHelpPath.c_str(), copies[1].c_str(), FALSE);
+    CopyFileW(m_strHelpPath.c_str(), copies[2].c_str(), FALSE);
+    for (const std::wstring& copy : copies)
+        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
+    StartProgram(copies[0], m_bSilent ? L" /SIL" : L"");
+}
+
+void CInstallApp::CleanUp()
+{
+    if (EqualNoCase(m_strTempPath, m_strCDRoot + L"\\"))
+        return;
+    ScheduleDeleteAtBoot(m_strTempPath + m_strExeName + L".EXE");
+    DeleteConfigValue(L"CDRoot");
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The program's single application object: the shared context of every subsystem, and the
+// start-up operation that does the program's whole work.
+#include "catalogue/install_object.h"
+#include "framework/win_app.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What happens when a run has finished.
+enum RestartMode { RestartNone = 0, RestartRequested = 1, RestartByCommandLine = 2, ShutdownRequested = 5 };
+// Which device is made the boot device before the restart.
+enum BootDevice { BootDeviceNone = 0, BootDeviceCD = 1, BootDeviceDiskette = 2 };
+// Install types offered by the wizard.
+enum InstallType { InstallApps = 0, InstallRestore = 1, InstallBuilder = 2, InstallReinstall = 3 };
+
+class CInstallApp : public CWinApp {
+public:
+    CInstallApp();
+    ~CInstallApp() override;
+
+    bool InitInstance() override;
+
+    // The one current application object.
+    static CInstallApp& Get();
+
+    void QueryBitness();
+    int QueryOSCode() const;
+    std::wstring QueryOSDisplayName() const;
+
+    // Parses the switches out of a command line (found as substrings of its upper-cased copy).
+    void ParseCommandLine(const std::wstring& commandLine);
+
+    bool m_bNoMaximize = false;
+    std::wstring m_strCDRoot;
+    std::wstring m_strAppDir;
+    std::wstring m_strCDExePath;
+    std::wstring m_strCatalogPath;
+    std::wstring m_strTempPath;
+    std::array<uint16_t, 4> m_wVersion = {};
+    bool m_bResumed = false;
+    std::vector<std::wstring> m_arrOSNames;
+    std::vector<std::wstring> m_arrOEMStrings;
+    std::wstring m_strModel;
+    bool m_bAuto = false;
+    bool m_bAppsEnabled = false;
+    bool m_bAutoAppsEnabled = false;
+    bool m_bRestoreEnabled = false;
+    bool m_bBuilderEnabled = false;
+    bool m_bReinstallEnabled = false;
+    bool m_bBootFromCD = false;
+    int m_nInstallType = InstallApps;
+    bool m_bAppsInstalledInWizard = false;
+    int m_nPartitions = 0;
+    int m_nRestartMode = RestartNone;
+    int m_nBootDevice = BootDeviceNone;
+    bool m_bCustom = false;
+    bool m_bDisplay = false;
+    bool m_bSilent = false;
+    CInstallObjectArray m_catalogue;
+    std::vector<unsigned> m_arrContinue;
+    int m_nContinueValue = 0;
+    CInstallObjectArray m_continuationCatalogue;
+    bool m_bContinuationLoaded = false;
+    CInstallObjectArray m_autoInstallCatalogue;
+    bool m_bRestartInitiated = false;
+    int m_nOSType = 0;
+    std::wstring m_strThisOS;
+    bool m_bOSSetDeclared = false;
+    std::wstring m_strOSTagFile;
+    std::wstring m_strCDModels;
+    std::wstring m_strMachineName;
+    std::wstring m_strProductName;
+    std::wstring m_strVendor;
+    std::wstring m_strVersionTag;
+    std::wstring m_strOEMTag;
+    std::wstring m_strBitness;
+
+private:
+    // Start-up in stages; each returns false when start-up ends there.
+    bool IdentifyPlatform();            // steps 3 to 5
+    void LocatePaths();                 // steps 6 to 12
+    bool LocateCatalogue();             // step 13
+    bool RunFromTemporaryFolder();      // steps 14 to 16
+    bool LoadMainCatalogue();           // steps 17 to 19
+    void PublishEnvironment();          // steps 20 to 22
+    bool PrepareRun();                  // steps 23 to 28
+    void Dispatch();                    // step 29
+    void CleanUp();                     // step 30
+
+    void RecomputeCDExePath();
+    void ApplyLoadedCatalogue();
+    bool ShowCatalogueMissing();
+    void Relaunch();
+};
+
+// The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.
+bool IsHardDiskFolder(const std::wstring& appDir);
+// The help file is the compiled one: a ".hlp" path becomes the lower-cased ".chm" path.
+std::wstring HelpPathFor(const std::wstring& helpPath);

@@ -1,0 +1,10 @@
+#include "framework/common_controls.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+void EnableControlContainer()
+{
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}

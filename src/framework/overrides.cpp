@@ -1,0 +1,34 @@
+#include "framework/overrides.h"
+
+namespace {
+
+int RealMessageBox(const std::wstring& text, const std::wstring& caption, UINT type)
+{
+    return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), type);
+}
+
+BOOL RealGetVersionEx(OSVERSIONINFOW* info)
+{
+    return GetVersionExW(info);
+}
+
+// Looked up at run time: a 32-bit view of a 64-bit system must not pass for a 32-bit system,
+// and very old systems lack the call.
+void RealGetNativeSystemInfo(SYSTEM_INFO* info)
+{
+    using NativeInfoFn = void(WINAPI*)(SYSTEM_INFO*);
+    auto native = reinterpret_cast<NativeInfoFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo")));
+    if (native)
+        native(info);
+    else
+        GetSystemInfo(info);
+}
+
+const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo};
+SystemOverrides g_overrides = kReal;
+
+} // namespace
+
+SystemOverrides& Overrides() { return g_overrides; }
+const SystemOverrides& RealOverrides() { return kReal; }

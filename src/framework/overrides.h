@@ -1,0 +1,17 @@
+#pragma once
+// The one table of replaceable calls: what would touch the machine for good, or what Wine
+// cannot supply. Each entry defaults to the real call; tests swap entries and restore them.
+#include <windows.h>
+#include <string>
+
+struct SystemOverrides {
+    // Shows a message box; returns the button pressed (IDOK, IDCANCEL, ...).
+    int (*messageBox)(const std::wstring& text, const std::wstring& caption, UINT type);
+    // Version and processor queries behind operating-system identification.
+    BOOL (*getVersionEx)(OSVERSIONINFOW* info);
+    void (*getNativeSystemInfo)(SYSTEM_INFO* info);
+};
+
+SystemOverrides& Overrides();
+// The table as the program starts with it.
+const SystemOverrides& RealOverrides();

@@ -1,0 +1,28 @@
+#pragma once
+// The application object's base: the framework state start-up reads, and the one entry into
+// the program's own start-up operation.
+#include <windows.h>
+#include <string>
+
+class CWinApp {
+public:
+    CWinApp();
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // The program's whole work; returning false ends the process without a message loop.
+    virtual bool InitInstance() = 0;
+
+    // Fills the framework state from the running module and runs InitInstance. Nothing thrown
+    // inside escapes: it is reported and ends the program. Returns the process exit code.
+    int Run(HINSTANCE instance, const wchar_t* commandLine);
+
+    static CWinApp* Current();
+
+    HINSTANCE m_hInstance = nullptr;
+    std::wstring m_strTitle;      // caption of every message box
+    std::wstring m_strCmdLine;    // the text after the program name
+    std::wstring m_strExeName;    // executable base name without extension
+    std::wstring m_strHelpPath;   // executable path with the extension replaced by ".HLP"
+};

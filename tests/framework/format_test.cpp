@@ -1,0 +1,61 @@
+#include "framework/format.h"
+#include "framework/prompt.h"
+#include "framework/string_table.h"
+#include "resources/string_ids.h"
+#include "support/scripted_message_box.h"
+
+#include <gtest/gtest.h>
+
+TEST(Format, ConversionsFlagsAndWidths)
+{
+    struct Case {
+        std::wstring expected;
+        std::wstring actual;
+    } cases[] = {
+        {L"path C:\\A b", Format(L"path %s b", L"C:\\A")},
+        {L"x=y\r\n", Format(L"%ls=%ls\r\n", std::wstring(L"x"), L"y")},
+        {L"narrow", Format(L"%s", "narrow")},
+        {L"-42 7 9", Format(L"%d %i %u", -42, 7, 9u)},
+        {L"4294967295", Format(L"%u", -1)},
+        {L"ff FF", Format(L"%x %X", 255, 255)},
+        {L"100%", Format(L"%d%%", 100)},
+        {L"[  7][7  ][007][+7]", Format(L"[%3d][%-3d][%03d][%+d]", 7, 7, 7, 7)},
+        {L"[-07]", Format(L"[%03d]", -7)},
+        {L"[  ab][ab  ][abc]", Format(L"[%4s][%-4s][%.3s]", L"ab", L"ab", L"abcdef")},
+        {L"[0042]", Format(L"[%.4d]", 42)},
+        {L"c=Z", Format(L"c=%c", L'Z')},
+        {L"long 5", Format(L"long %ld", 5L)},
+        {L"%q stays", Format(L"%q stays")},
+        {L"missing  end", Format(L"missing %s end")},
+        {L"trailing %", Format(L"trailing %")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.actual);
+}
+
+TEST(Format, StringTableEntryAsFormat)
+{
+    EXPECT_EQ(L"ERROR:  C:\\CD\\INSTALL.INI not found.\nMust be in the in the same directory as INSTALL.EXE.",
+              Format(ResourceString(IDS_CATALOGUE_NOT_FOUND), L"C:\\CD\\INSTALL.INI", L"INSTALL"));
+    EXPECT_EQ(L"ERROR:\tINSTALL.INI\n\nSection:\tSystem\nKey:\tPartitions\n\nNumber must be be in the range 0 to 2.",
+              Format(ResourceString(IDS_CATALOGUE_NUMBER_OUT_OF_RANGE), L"INSTALL.INI", L"System", L"Partitions", 0, 2));
+}
+
+TEST(StringTable, MissingEntryIsEmpty)
+{
+    EXPECT_EQ(L"Corvane Application and Driver Installer", ResourceString(IDS_APP_TITLE));
+    EXPECT_TRUE(ResourceString(65000).empty());
+}
+
+TEST(Prompt, GoesThroughTheReplaceableMessageBox)
+{
+    ScriptedMessageBox boxes({IDRETRY, IDCANCEL});
+    EXPECT_EQ(IDRETRY, PromptString(MB_RETRYCANCEL | MB_ICONWARNING, IDS_FILE_CREATE_FAILED, L"A:\\X.BAT"));
+    EXPECT_EQ(IDCANCEL, Prompt(L"second", MB_OK));
+    EXPECT_EQ(IDOK, Prompt(L"beyond the script", MB_OK));
+    ASSERT_EQ(3u, boxes.shown().size());
+    EXPECT_EQ(Format(ResourceString(IDS_FILE_CREATE_FAILED), L"A:\\X.BAT"), boxes.shown()[0].text);
+    EXPECT_NE(std::wstring::npos, boxes.shown()[0].text.find(L"A:\\X.BAT"));
+    EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), boxes.shown()[0].buttons());
+    EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes.shown()[0].icon());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Replaces the program's message boxes for the life of the object: answers come from a script,
+// and every box shown is recorded (text, caption, buttons and icon).
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct ShownMessage {
+    std::wstring text;
+    std::wstring caption;
+    UINT type = 0;
+
+    UINT buttons() const { return type & MB_TYPEMASK; }
+    UINT icon() const { return type & MB_ICONMASK; }
+};
+
+class ScriptedMessageBox {
+public:
+    // Boxes beyond the scripted answers get `fallback`.
+    explicit ScriptedMessageBox(std::vector<int> answers = {}, int fallback = IDOK);
+    ~ScriptedMessageBox();
+    ScriptedMessageBox(const ScriptedMessageBox&) = delete;
+    ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
+
+    const std::vector<ShownMessage>& shown() const { return shown_; }
+
+private:
+    static int Answer(const std::wstring& text, const std::wstring& caption, UINT type);
+
+    std::deque<int> answers_;
+    int fallback_;
+    std::vector<ShownMessage> shown_;
+    int (*previous_)(const std::wstring&, const std::wstring&, UINT);
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Files and folders for tests: real ones, in the Wine prefix's temporary folder.
+#include <string>
+
+// The Windows view of a path on the Linux side (Wine's Z: drive).
+std::wstring WinePath(const char* linuxPath);
+// The program under test, INSTALL.EXE, as built.
+std::wstring BuiltProgramPath(const wchar_t* fileName = L"INSTALL.EXE");
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);
+bool PathExists(const std::wstring& path);
+std::wstring SystemTempPath();  // with its trailing backslash
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    explicit TempFolder(const std::wstring& prefix = L"corvane");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+// Removes a folder tree, read-only files included.
+void RemoveTree(const std::wstring& path);
