@@ -32,6 +32,8 @@ ensure_prefix() {
   [ -f "$WINEPREFIX/system.reg" ] && return 0
   echo "Creating the Wine prefix in $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  # Without a window manager Wine draws the title bars itself, so screenshots show them.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
 }
 

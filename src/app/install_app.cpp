@@ -66,6 +66,12 @@ std::wstring HelpPathFor(const std::wstring& helpPath)
     return helpPath;
 }
 
+std::wstring SecondHelpPath(const std::wstring& helpPath)
+{
+    const size_t replaced = 11;  // the length of "install.chm"
+    return helpPath.substr(0, helpPath.size() > replaced ? helpPath.size() - replaced : 0) + L"Install2.chm";
+}
+
 CInstallApp::CInstallApp() : m_arrOSNames(OSNameTable())
 {
     QueryBitness();
@@ -175,8 +181,7 @@ bool CInstallApp::RunFromTemporaryFolder()
     if (Modes().SilentMode)
         m_bSilent = true;
     if (Modes().DriveCMode) {
-        m_strHelpPath = m_strHelpPath.substr(0, m_strHelpPath.size() > 11 ? m_strHelpPath.size() - 11 : 0) +
-                        L"Install2.chm";
+        m_strHelpPath = SecondHelpPath(m_strHelpPath);
         m_strTitle = ResourceString(IDS_APP_TITLE_DRIVE_C);
     }
     if (m_catalogue.WINPE || m_bAuto)

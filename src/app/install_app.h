@@ -100,3 +100,5 @@ private:
 bool IsHardDiskFolder(const std::wstring& appDir);
 // The help file is the compiled one: a ".hlp" path becomes the lower-cased ".chm" path.
 std::wstring HelpPathFor(const std::wstring& helpPath);
+// The help file of the drive-C install: the last eleven characters become "Install2.chm".
+std::wstring SecondHelpPath(const std::wstring& helpPath);

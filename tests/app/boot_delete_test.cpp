@@ -1,0 +1,63 @@
+#include "app/boot_delete.h"
+
+#include "framework/text.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+TEST(WinInitRename, LineGoesUnderTheRenameSection)
+{
+    const std::string line = "NULL=C:\\TEMP\\INSTALL.EXE\r\n";
+    struct Case {
+        const char* name;
+        bool fileExists;
+        std::string before, after;
+    } cases[] = {
+        {"no file", false, "", "[rename]\r\n" + line},
+        {"empty file", true, "", "[rename]\r\n" + line},
+        {"no section", true, "[boot]\r\nx=1\r\n", "[boot]\r\nx=1\r\n[rename]\r\n" + line},
+        {"section in other case", true, "[Rename]\r\nA=B\r\n[z]\r\n", "[Rename]\r\n" + line + "A=B\r\n[z]\r\n"},
+        {"section last, unterminated", true, "[x]\r\n[RENAME]", "[x]\r\n[RENAME]\r\n" + line},
+        {"last line unterminated", true, "[boot]\r\nx=1", "[boot]\r\nx=1\r\n[rename]\r\n" + line},
+    };
+    for (const Case& c : cases) {
+        TempFolder windows;
+        std::wstring ini = windows / L"WinInit.Ini";
+        if (c.fileExists)
+            WriteFileBytes(ini, c.before);
+        EXPECT_TRUE(WriteWinInitRename(ini, L"C:\\TEMP\\INSTALL.EXE", L"")) << c.name;
+        EXPECT_EQ(c.after, ReadFileBytes(ini)) << c.name;
+    }
+}
+
+TEST(WinInitRename, MoveToANewPathAndUnopenableFile)
+{
+    TempFolder windows;
+    std::wstring ini = windows / L"WinInit.Ini";
+    EXPECT_TRUE(WriteWinInitRename(ini, L"C:\\OLD.EXE", L"C:\\NEW.EXE"));
+    EXPECT_EQ("[rename]\r\nC:\\NEW.EXE=C:\\OLD.EXE\r\n", ReadFileBytes(ini));
+    EXPECT_FALSE(WriteWinInitRename(windows / L"missing\\WinInit.Ini", L"C:\\OLD.EXE", L""));
+}
+
+TEST(ScheduleDeleteAtBoot, SystemThatMovesFilesAtRestartIsAsked)
+{
+    TempFolder folder;
+    std::wstring file = folder / L"INSTALL.EXE";
+    WriteFileBytes(file, "x");
+    // The system accepted the request, so no WinInit.Ini was needed.
+    EXPECT_FALSE(ScheduleDeleteAtBoot(file));
+
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
+                                           0, KEY_READ, &key));
+    std::vector<wchar_t> data(65536);
+    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    LONG result = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(data.data()), &bytes);
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, result);
+    std::wstring pending(data.data(), bytes / sizeof(wchar_t));
+    EXPECT_NE(std::wstring::npos, ToUpperCase(pending).find(ToUpperCase(file)));
+}
