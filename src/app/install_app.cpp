@@ -7,6 +7,7 @@
 #include "framework/common_controls.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
+#include "platform/environment.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 
@@ -114,11 +115,17 @@ bool CInstallApp::InitInstance()
 
 bool CInstallApp::IdentifyPlatform()
 {
+    if (!EnsureSingleInstance(m_strTitle))
+        return false;
     Modes() = ModeFlags();
     m_strProductName.clear();
     m_nOSType = QueryOSCode();
     if (m_nOSType == OSUnknown) {
         Prompt(L"Cannot determine current OS version.", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (IsNTFamily(m_nOSType) && !IsAdministrator()) {
+        PromptString(MB_OK | MB_ICONERROR, IDS_NOT_ADMINISTRATOR);
         return false;
     }
     return true;
