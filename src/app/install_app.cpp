@@ -78,7 +78,7 @@ CInstallApp::CInstallApp() : m_arrOSNames(OSNameTable())
     QueryBitness();
 }
 
-CInstallApp::~CInstallApp() = default;
+CInstallApp::~CInstallApp() { ReleaseSingleInstance(); }
 
 CInstallApp& CInstallApp::Get()
 {

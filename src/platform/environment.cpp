@@ -19,6 +19,9 @@ const int kFolderAttempts = 10;
 const wchar_t kSysPrepFolder[] = L"C:\\SysPrep";
 const wchar_t kImageStateKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup\\State";
 
+// Marks this copy as the running one for as long as it is open.
+HANDLE g_instance = nullptr;
+
 class Handle {
 public:
     Handle() = default;
@@ -119,10 +122,11 @@ bool EnsureSingleInstance(const std::wstring& title)
 {
     for (int attempt = 0; attempt < kInstanceAttempts; ++attempt) {
         Sleep(kInstanceWait);
-        // Kept open for the life of the process: it marks this copy as the running one.
         HANDLE instance = CreateMutexW(nullptr, FALSE, kInstanceName);
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            g_instance = instance;
             return true;
+        }
         CloseHandle(instance);
     }
     WindowSearch search = {title, nullptr};
@@ -130,6 +134,13 @@ bool EnsureSingleInstance(const std::wstring& title)
     if (search.found)
         SetForegroundWindow(search.found);
     return false;
+}
+
+void ReleaseSingleInstance()
+{
+    if (g_instance)
+        CloseHandle(g_instance);
+    g_instance = nullptr;
 }
 
 bool CreateFolderPath(const std::wstring& path)

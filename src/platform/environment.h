@@ -15,6 +15,8 @@ bool EnablePrivilege(const wchar_t* name);
 // keeps it, that copy's window (the first top-level window whose text contains `title`) is brought
 // to the foreground and the result is false.
 bool EnsureSingleInstance(const std::wstring& title);
+// Gives the single-instance name up; the application object does so when it ends.
+void ReleaseSingleInstance();
 
 // Creates a folder and its missing parents in at most ten creation attempts.
 bool CreateFolderPath(const std::wstring& path);

@@ -1,4 +1,5 @@
 #include "app/config_registry.h"
+#include "platform/environment.h"
 #include "framework/string_table.h"
 #include "resources/string_ids.h"
 #include "support/screenshot.h"
@@ -144,4 +145,19 @@ TEST_F(SingleInstance, SecondCopyEndsQuietlyWhileTheFirstHasNoWindow)
 
     EXPECT_GE(runTime, kInstanceWaits);
     EXPECT_EQ(ours.get(), GetForegroundWindow());
+}
+
+TEST(SingleInstanceName, HeldFromTheClaimUntilReleased)
+{
+    auto nameExists = [] {
+        HANDLE probe = CreateMutexW(nullptr, FALSE, L"Corvane.KTLX.App");
+        bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+        CloseHandle(probe);
+        return existed;
+    };
+    ASSERT_FALSE(nameExists());
+    ASSERT_TRUE(EnsureSingleInstance(L"Corvane Application and Driver Installer"));
+    EXPECT_TRUE(nameExists());
+    ReleaseSingleInstance();
+    EXPECT_FALSE(nameExists());
 }
