@@ -4,6 +4,7 @@
 #include "framework/string_table.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
+#include "saved_registry_value.h"
 #include "support/scripted_message_box.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +15,13 @@ namespace {
 const wchar_t k95Key[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const wchar_t kNTKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-// Sets or removes "ProductId" under a key for the life of the object, then puts the old one back.
-class ProductIdValue {
+// "ProductId" set (or removed) for the life of the object.
+class ProductIdValue : SavedRegistryValue {
 public:
-    ProductIdValue(const wchar_t* key, const wchar_t* value) : key_(key)
+    ProductIdValue(const wchar_t* key, const wchar_t* value) : SavedRegistryValue(key, L"ProductId")
     {
-        DWORD bytes = sizeof(previous_);
-        had_ = RegGetValueW(HKEY_LOCAL_MACHINE, key_, L"ProductId", RRF_RT_REG_SZ, nullptr, previous_, &bytes) ==
-               ERROR_SUCCESS;
-        Set(value);
+        value ? Set(value) : Delete();
     }
-    ~ProductIdValue() { Set(had_ ? previous_ : nullptr); }
-
-private:
-    void Set(const wchar_t* value)
-    {
-        if (value)
-            RegSetKeyValueW(HKEY_LOCAL_MACHINE, key_, L"ProductId", REG_SZ, value,
-                            static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-        else
-            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key_, L"ProductId");
-    }
-
-    const wchar_t* key_;
-    wchar_t previous_[256] = {};
-    bool had_ = false;
 };
 
 const std::wstring kNotice = L"The number below is your Windows OEM ID. Please write it down.\n"

@@ -116,6 +116,7 @@ TEST_F(SingleInstance, SecondCopyEndsAndBringsTheFirstForward)
     ASSERT_TRUE(first.started());
     HWND firstWindow = WaitForWindow(first.id(), title_);
     ASSERT_NE(nullptr, firstWindow);
+    Sleep(500);  // let it paint
     SaveScreenshot(firstWindow, L"single_instance_first_copy");
     ForegroundWindow ours;
     ASSERT_EQ(ours.get(), GetForegroundWindow());

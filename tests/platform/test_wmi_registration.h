@@ -2,6 +2,7 @@
 // Puts the test WMI provider (tools/test_wmi) in place of WMI's administrative locator for the
 // life of the object, answering from a machine profile, and restores the prefix's own
 // registration afterwards. The provider records every call it answers.
+#include "saved_registry_value.h"
 #include "support/test_files.h"
 
 #include <string>
@@ -9,7 +10,6 @@
 class TestWmiRegistration {
 public:
     explicit TestWmiRegistration(const std::string& profile);
-    ~TestWmiRegistration();
     TestWmiRegistration(const TestWmiRegistration&) = delete;
     TestWmiRegistration& operator=(const TestWmiRegistration&) = delete;
 
@@ -20,6 +20,5 @@ public:
 
 private:
     TempFolder folder_;
-    bool hadServer_ = false;
-    std::wstring previousServer_;
+    SavedRegistryValue server_, threadingModel_, profile_;
 };
