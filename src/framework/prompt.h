@@ -8,6 +8,9 @@
 
 int Prompt(const std::wstring& text, UINT type);
 
+// Tells the user about an exception that reached the edge of a window procedure or the entry point.
+void PromptUnexpectedError(const char* what);
+
 // Formats string-table entry `id` with `args` and shows it.
 template <typename... Args>
 int PromptString(UINT type, UINT id, const Args&... args)

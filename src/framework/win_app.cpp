@@ -48,7 +48,10 @@ int CWinApp::Run(HINSTANCE instance, const wchar_t* commandLine)
     try {
         InitInstance();
     } catch (const std::exception& e) {
-        Prompt(Format(L"Unexpected error: %s", e.what()), MB_OK | MB_ICONSTOP);
+        PromptUnexpectedError(e.what());
+        return 1;
+    } catch (...) {
+        PromptUnexpectedError("unknown exception");
         return 1;
     }
     return 0;
