@@ -74,6 +74,10 @@ public:
     void Add(std::unique_ptr<CInstallObject> item) { items_.push_back(std::move(item)); }
     // Drops every item and resets every setting, as a fresh load expects.
     void Clear();
+    // Orders the items by Title, comparing UTF-16 code units; equal titles keep their order.
+    void SortByTitle();
+    // Builds AutoList, ManualList and VisibleList over the items as they stand, and shows VisibleList.
+    void BuildIndexLists();
 
     // [SYSTEM] settings, in the catalogue's reading order.
     std::wstring InstallVersion;
@@ -121,11 +125,11 @@ public:
 
     bool MachineSupported = false;
     // Index lists hold item indexes in ascending order (no count element).
-    IndexList AutoList;
-    IndexList ManualList;
-    IndexList VisibleList;
+    IndexList AutoList;     // visible, applicable, not the OS, with an AutoCommand
+    IndexList ManualList;   // visible, applicable, not the OS, with a ManualCommand
+    IndexList VisibleList;  // visible, not the OS
     ListKind CurrentList = ListKind::Visible;
-    std::wstring OperatingSystemType;
+    std::wstring OperatingSystemType;  // OSType of the last item that is the OS itself
 
     // The list CurrentList names.
     const IndexList& Current() const;

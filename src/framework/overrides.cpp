@@ -1,5 +1,7 @@
 #include "framework/overrides.h"
 
+#include "platform/machine_identity.h"
+
 namespace {
 
 int RealMessageBox(const std::wstring& text, const std::wstring& caption, UINT type)
@@ -25,7 +27,7 @@ void RealGetNativeSystemInfo(SYSTEM_INFO* info)
         GetSystemInfo(info);
 }
 
-const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo};
+const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

@@ -4,12 +4,16 @@
 #include <windows.h>
 #include <string>
 
+struct MachineIdentity;
+
 struct SystemOverrides {
     // Shows a message box; returns the button pressed (IDOK, IDCANCEL, ...).
     int (*messageBox)(const std::wstring& text, const std::wstring& caption, UINT type);
     // Version and processor queries behind operating-system identification.
     BOOL (*getVersionEx)(OSVERSIONINFOW* info);
     void (*getNativeSystemInfo)(SYSTEM_INFO* info);
+    // The machine identity query, which Wine's management interface cannot answer.
+    bool (*queryMachineIdentity)(MachineIdentity& identity);
 };
 
 SystemOverrides& Overrides();

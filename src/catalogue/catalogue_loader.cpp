@@ -1,0 +1,136 @@
+#include "catalogue/catalogue_loader.h"
+
+#include "catalogue/catalogue_environment.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/mode_flags.h"
+#include "catalogue/profile_reader.h"
+#include "catalogue/section_reader.h"
+#include "catalogue/system_section.h"
+#include "framework/overrides.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+// The continuation copy keeps this name whatever the program is called.
+const wchar_t kContinuationCatalogue[] = L"INSTALL.INI";
+
+using SystemReader = bool (*)(const SectionReader&, CInstallObjectArray&);
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// No name at all, or more than the platform's buffer holds (the count it reports then), is a
+// broken file.
+bool ReadableSectionNames(const ProfileReader& profile)
+{
+    size_t length = profile.SectionNamesLength();
+    if (length == 0 || length == ProfileReader::kBufferSize - 2)
+        return CatalogueMessage(IDS_CATALOGUE_SECTION_NAMES_BROKEN, CatalogueFileName());
+    return true;
+}
+
+// The file must exist and its section names must be readable.
+bool OpenCatalogue(const std::wstring& path, ProfileReader& profile)
+{
+    if (!FileExists(path))
+        return CatalogueMessage(IDS_CATALOGUE_NOT_FOUND, path, CatalogueEnv().exeName);
+    profile.Load(path);
+    return ReadableSectionNames(profile);
+}
+
+void RecordMachine(const MachineIdentity& identity)
+{
+    CatalogueEnvironment& env = CatalogueEnv();
+    env.identity = identity;
+    env.partNumber = MachinePartNumber(identity.version);
+    env.machineModel = identity.productName;
+    env.destinationCode = ApplyRegionRule(identity.versionTag, identity.oemTag);
+}
+
+// Walks the sections in file order: the system section by `readSystem`, every other as an item.
+bool ReadSections(const ProfileReader& profile, CInstallObjectArray& catalogue, SystemReader readSystem,
+                  ItemLoader& items)
+{
+    for (const std::wstring& name : profile.SectionNames()) {
+        bool read = IsSystemSection(name) ? readSystem(SectionReader(profile, name), catalogue) : items.ReadSection(name);
+        if (!read)
+            return false;
+    }
+    return true;
+}
+
+// The reduced loaders need a system section somewhere, not necessarily first.
+bool ReadReduced(const std::wstring& path, CInstallObjectArray& catalogue, bool automatic, SystemReader readSystem,
+                 const ItemRules& rules)
+{
+    ProfileReader profile;
+    if (!OpenCatalogue(path, profile))
+        return false;
+    const StringList& names = profile.SectionNames();
+    if (std::none_of(names.begin(), names.end(), IsSystemSection))
+        return CatalogueMessage(IDS_CATALOGUE_SECTION_NOT_FOUND, CatalogueFileName(), std::wstring(L"System"));
+    ItemLoader items(profile, catalogue, automatic, rules, EncodingAnsi);
+    return ReadSections(profile, catalogue, readSystem, items) && items.Finish();
+}
+
+} // namespace
+
+bool ReadCatalogue(CInstallObjectArray& catalogue, bool automatic)
+{
+    MachineIdentity identity;
+    if (!Overrides().queryMachineIdentity(identity))
+        return false;
+    RecordMachine(identity);
+    const std::wstring& path = CatalogueEnv().catalogPath;
+    ProfileReader profile;
+    if (!OpenCatalogue(path, profile))
+        return false;
+    if (!IsSystemSection(profile.SectionNames().front()))
+        return CatalogueMessage(IDS_CATALOGUE_SYSTEM_NOT_FIRST);
+    ItemLoader items(profile, catalogue, automatic, kMainItemRules, DetectEncoding(path));
+    if (!ReadSections(profile, catalogue, ReadSystemSection, items))
+        return false;
+    items.Sort();
+    if (catalogue.CustomSystemInstall && catalogue.MakeDisketteCommand.empty())
+        return SectionReader(profile, L"System").Fail(IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, L"MakeDisketteCommand");
+    return items.Finish();
+}
+
+bool ReadSystemPreset(CInstallObjectArray& catalogue)
+{
+    ProfileReader profile;
+    profile.Load(CatalogueEnv().catalogPath);
+    if (!ReadableSectionNames(profile))
+        return false;
+    const StringList& names = profile.SectionNames();
+    auto system = std::find_if(names.begin(), names.end(), IsSystemSection);
+    if (system == names.end())
+        return true;
+    SectionReader r(profile, *system);
+    ModeFlags& modes = Modes();
+    if (!r.Flag(L"WINPE", catalogue.WINPE, BooleanFamily::Lenient, L"0") ||
+        !r.Flag(L"InstallFromDriveC", catalogue.InstallFromDriveC, BooleanFamily::Lenient, L"0"))
+        return false;
+    modes.DriveCMode = catalogue.InstallFromDriveC;
+    if (!r.Flag(L"SupportSilent", catalogue.SupportSilent, BooleanFamily::Lenient, L"0"))
+        return false;
+    modes.SilentMode = catalogue.SupportSilent;
+    return true;
+}
+
+bool ReadContinuationCatalogue(CInstallObjectArray& catalogue, bool automatic)
+{
+    return ReadReduced(CatalogueEnv().tempPath + kContinuationCatalogue, catalogue, automatic, ReadContinuationSystem,
+                       kContinuationItemRules);
+}
+
+bool ReadAutoInstallCatalogue(CInstallObjectArray& catalogue, bool automatic)
+{
+    return ReadReduced(CatalogueEnv().catalogPath, catalogue, automatic, ReadAutoInstallSystem,
+                       kAutoInstallItemRules);
+}

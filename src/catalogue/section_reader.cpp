@@ -1,0 +1,99 @@
+#include "catalogue/section_reader.h"
+
+std::wstring SectionReader::Raw(const std::wstring& key, const wchar_t* def) const
+{
+    return profile_.GetString(section_, key, def);
+}
+
+bool SectionReader::Text(const std::wstring& key, std::wstring& out, KeyCheck check, const wchar_t* def) const
+{
+    std::wstring value = Raw(key, def);
+    bool tooLong = IsTooLong(value);
+    switch (check) {
+    case KeyCheck::None: break;
+    case KeyCheck::TooLong37:
+        if (tooLong)
+            return Fail(IDS_CATALOGUE_STRING_TOO_LONG, key);
+        break;
+    case KeyCheck::TooLong36:
+        if (tooLong)
+            return Fail(IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, key);
+        break;
+    case KeyCheck::EmptyOrTooLong36:
+        if (tooLong || value.empty())
+            return Fail(IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, key);
+        break;
+    }
+    StripComment(value);
+    out = value;
+    return true;
+}
+
+bool SectionReader::List(const std::wstring& key, StringList& out) const
+{
+    std::wstring value;
+    if (!Text(key, value))
+        return false;
+    out = SplitList(value);
+    return true;
+}
+
+bool SectionReader::Flag(const std::wstring& key, bool& out, BooleanFamily family, const wchar_t* def, KeyCheck check) const
+{
+    std::wstring value;
+    if (!Text(key, value, check, def))
+        return false;
+    std::optional<bool> flag = ParseBoolean(value, family);
+    if (!flag)
+        return Fail(IDS_CATALOGUE_INVALID_BOOLEAN, key);
+    out = *flag;
+    return true;
+}
+
+bool SectionReader::Number(const std::wstring& key, int& out) const
+{
+    std::wstring value;
+    return Text(key, value, KeyCheck::EmptyOrTooLong36) && ParsedNumber(key, value, out);
+}
+
+bool SectionReader::NumberInRange(const std::wstring& key, const std::wstring& value, int lo, int hi, int& out) const
+{
+    int number = 0;
+    if (!ParsedNumber(key, value, number))
+        return false;
+    if (number < lo || number > hi)
+        return Fail(IDS_CATALOGUE_NUMBER_OUT_OF_RANGE, key, lo, hi);
+    out = number;
+    return true;
+}
+
+bool SectionReader::ParsedNumber(const std::wstring& key, const std::wstring& value, int& out) const
+{
+    std::optional<int> number = ParseNumber(value);
+    if (!number)
+        return Fail(IDS_CATALOGUE_INVALID_NUMBER, key);
+    out = *number;
+    return true;
+}
+
+bool SectionReader::Choice(const std::wstring& key, int& out, std::optional<int> (*parse)(const std::wstring&),
+                           UINT rejected, KeyCheck check, const wchar_t* def) const
+{
+    std::wstring value;
+    if (!Text(key, value, check, def))
+        return false;
+    std::optional<int> choice = parse(value);
+    if (!choice)
+        return Fail(rejected, key);
+    out = *choice;
+    return true;
+}
+
+std::wstring SectionReader::Defaulted(const std::wstring& key, const wchar_t* fallback) const
+{
+    std::wstring value = Raw(key, fallback);
+    if (value.empty() || IsTooLong(value))
+        value = fallback;
+    StripComment(value);
+    return value;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Reads one section's keys with the catalogue's checks. Order for every key: read, the length
+// check, comment stripping, the type's parse. A failing check shows its one message (exclamation
+// icon, OK) and the read returns false; the loader then stops.
+#include "catalogue/catalogue_environment.h"
+#include "catalogue/profile_reader.h"
+#include "catalogue/value_readers.h"
+#include "framework/prompt.h"
+#include "resources/string_ids.h"
+
+#include <optional>
+#include <string>
+
+// How a key's value is checked before its comment is stripped.
+enum class KeyCheck {
+    None,              // anything goes
+    TooLong37,         // optional: a too-long value is message 37
+    TooLong36,         // a too-long value is message 36; empty is allowed
+    EmptyOrTooLong36,  // required: an empty or too-long value is message 36
+};
+
+// Shows catalogue message `id` formatted with `args`: exclamation icon, OK. Always false, as the
+// load ends with it.
+template <typename... Args>
+bool CatalogueMessage(UINT id, const Args&... args)
+{
+    PromptString(MB_OK | MB_ICONEXCLAMATION, id, args...);
+    return false;
+}
+
+class SectionReader {
+public:
+    SectionReader(const ProfileReader& profile, const std::wstring& section) : profile_(profile), section_(section) {}
+
+    const std::wstring& Name() const { return section_; }
+
+    // The value as the profile gives it: no check, no comment stripping.
+    std::wstring Raw(const std::wstring& key, const wchar_t* def = L"") const;
+    static bool IsTooLong(const std::wstring& value) { return value.size() >= ProfileReader::kBufferSize - 1; }
+
+    bool Text(const std::wstring& key, std::wstring& out, KeyCheck check = KeyCheck::TooLong37, const wchar_t* def = L"") const;
+    // An optional list value (SplitList).
+    bool List(const std::wstring& key, StringList& out) const;
+    bool Flag(const std::wstring& key, bool& out, BooleanFamily family, const wchar_t* def,
+              KeyCheck check = KeyCheck::TooLong37) const;
+    // A required number without range.
+    bool Number(const std::wstring& key, int& out) const;
+    // `value` (already read) as a number from lo to hi.
+    bool NumberInRange(const std::wstring& key, const std::wstring& value, int lo, int hi, int& out) const;
+    // A keyword value; a word `parse` rejects is message `rejected`.
+    bool Choice(const std::wstring& key, int& out, std::optional<int> (*parse)(const std::wstring&), UINT rejected,
+                KeyCheck check, const wchar_t* def = L"") const;
+    // A value that falls back to `fallback` when empty or too long, and is never reported.
+    std::wstring Defaulted(const std::wstring& key, const wchar_t* fallback) const;
+
+    // Shows message `id` naming this section and `key`, then `extra`. Always false.
+    template <typename... Extra>
+    bool Fail(UINT id, const std::wstring& key, const Extra&... extra) const
+    {
+        return CatalogueMessage(id, CatalogueFileName(), section_, key, extra...);
+    }
+
+private:
+    bool ParsedNumber(const std::wstring& key, const std::wstring& value, int& out) const;
+
+    const ProfileReader& profile_;
+    std::wstring section_;
+};

@@ -1,0 +1,265 @@
+#include "catalogue/value_readers.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace {
+
+const wchar_t kListSeparators[] = L"\t,";
+const size_t kDescriptionBytes = 16384;
+const wchar_t kByteOrderMark = 0xFEFF;
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool IsListSeparator(wchar_t c) { return c == L'\t' || c == L','; }
+
+std::wstring MultiByteToText(UINT codePage, const char* bytes, size_t count)
+{
+    if (count == 0)
+        return std::wstring();
+    int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), nullptr, 0);
+    std::wstring text(length, L'\0');
+    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), &text[0], length);
+    return text;
+}
+
+std::wstring Utf16Text(const std::string& bytes, bool bigEndian)
+{
+    std::wstring text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        unsigned char first = bytes[i];
+        unsigned char second = bytes[i + 1];
+        text += bigEndian ? static_cast<wchar_t>(first << 8 | second) : static_cast<wchar_t>(second << 8 | first);
+    }
+    if (!text.empty() && text[0] == kByteOrderMark)
+        text.erase(0, 1);
+    return text;
+}
+
+std::wstring Utf8Text(const std::string& bytes)
+{
+    size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return MultiByteToText(CP_UTF8, bytes.data() + skip, bytes.size() - skip);
+}
+
+// A description file decoded as the catalogue is. The mark of a UTF-16 or UTF-8 file is not text.
+std::wstring DecodeDescription(const std::string& bytes, CatalogueEncoding encoding)
+{
+    switch (encoding) {
+    case EncodingUtf16LE: return Utf16Text(bytes, false);
+    case EncodingUtf16BE: return Utf16Text(bytes, true);
+    case EncodingUtf8: return Utf8Text(bytes);
+    default: return MultiByteToText(CP_ACP, bytes.data(), bytes.size());
+    }
+}
+
+} // namespace
+
+bool EqualsKeyword(const std::wstring& value, const wchar_t* keyword)
+{
+    size_t length = wcslen(keyword);
+    if (value.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (FoldAscii(value[i]) != FoldAscii(keyword[i]))
+            return false;
+    }
+    return true;
+}
+
+std::wstring TrimBlanks(const std::wstring& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void StripComment(std::wstring& value)
+{
+    size_t semicolon = value.rfind(L';');
+    if (semicolon == std::wstring::npos)
+        return;
+    while (semicolon > 0 && IsBlank(value[semicolon - 1]))
+        --semicolon;
+    value.erase(semicolon);
+}
+
+StringList SplitList(const std::wstring& text)
+{
+    StringList list;
+    size_t position = 0;
+    while (position < text.size()) {
+        while (position < text.size() && (IsBlank(text[position]) || IsListSeparator(text[position])))
+            ++position;
+        size_t end = text.find_first_of(kListSeparators, position);
+        if (end == std::wstring::npos)
+            end = text.size();
+        list.push_back(text.substr(position, end - position));
+        position = end;
+    }
+    return list;
+}
+
+StringList SplitAtCommas(const std::wstring& text)
+{
+    StringList list;
+    size_t begin = 0;
+    for (;;) {
+        size_t comma = text.find(L',', begin);
+        list.push_back(text.substr(begin, comma == std::wstring::npos ? std::wstring::npos : comma - begin));
+        if (comma == std::wstring::npos)
+            return list;
+        begin = comma + 1;
+    }
+}
+
+StringList ListNames(const std::wstring& value)
+{
+    StringList names;
+    std::wstring rest = value;
+    for (;;) {
+        std::wstring name = rest.substr(0, rest.find_first_of(kListSeparators));
+        if (name.empty())
+            return names;
+        names.push_back(name);
+        if (name.size() >= rest.size())
+            return names;
+        size_t next = rest.find_first_not_of(kListSeparators, name.size() + 1);
+        rest.erase(0, next == std::wstring::npos ? rest.size() : next);
+    }
+}
+
+std::optional<bool> ParseBoolean(const std::wstring& value, BooleanFamily family)
+{
+    if (value.empty() && family != BooleanFamily::SixWord)
+        return false;
+    if (family == BooleanFamily::Digit) {
+        if (value == L"1" || value == L"0")
+            return value == L"1";
+        return std::nullopt;
+    }
+    for (const wchar_t* word : {L"yes", L"true", L"1"}) {
+        if (EqualsKeyword(value, word))
+            return true;
+    }
+    for (const wchar_t* word : {L"no", L"false", L"0"}) {
+        if (EqualsKeyword(value, word))
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ParseRebootMode(const std::wstring& value)
+{
+    std::optional<bool> plain = ParseBoolean(value, BooleanFamily::SixWord);
+    if (plain)
+        return *plain ? RebootYes : RebootNo;
+    const struct {
+        const wchar_t* word;
+        RebootMode mode;
+    } words[] = {{L"before", RebootBefore}, {L"after", RebootAfter}, {L"both", RebootBoth}, {L"shutdown", RebootShutdown}};
+    for (const auto& word : words) {
+        if (EqualsKeyword(value, word.word))
+            return word.mode;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ParseDetectMode(const std::wstring& value)
+{
+    if (EqualsKeyword(value, L"no") || value == L"0")
+        return DetectModeNone;
+    if (EqualsKeyword(value, L"static"))
+        return DetectModeStatic;
+    if (EqualsKeyword(value, L"dynamic"))
+        return DetectModeDynamic;
+    return std::nullopt;
+}
+
+std::optional<int> ParseNumber(const std::wstring& value)
+{
+    long number = wcstol(value.c_str(), nullptr, 10);
+    if (number == 0 && (value.empty() || value[0] != L'0'))
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+CatalogueEncoding DetectEncoding(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return EncodingCannotOpen;
+    unsigned char head[3] = {};
+    DWORD count = 0;
+    if (!ReadFile(file, head, sizeof head, &count, nullptr))
+        count = 0;
+    CloseHandle(file);
+    if (count == 0)
+        return EncodingEmpty;
+    // A mark cut short by the end of the file leaves nothing to decide by.
+    if (head[0] == 0xFF || head[0] == 0xFE) {
+        if (count == 1)
+            return EncodingEmpty;
+        if (head[0] == 0xFF && head[1] == 0xFE)
+            return EncodingUtf16LE;
+        if (head[0] == 0xFE && head[1] == 0xFF)
+            return EncodingUtf16BE;
+        return EncodingAnsi;
+    }
+    if (head[0] == 0xEF) {
+        if (count > 1 && head[1] != 0xBB)
+            return EncodingAnsi;
+        if (count < 3)
+            return EncodingEmpty;
+        return head[2] == 0xBF ? EncodingUtf8 : EncodingAnsi;
+    }
+    return EncodingAnsi;
+}
+
+std::wstring DecodeUtf8FromAnsi(const std::wstring& value)
+{
+    if (value.empty())
+        return value;
+    int length = WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string bytes(length, '\0');
+    WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(value.size()), &bytes[0], length, nullptr, nullptr);
+    return MultiByteToText(CP_UTF8, bytes.data(), bytes.size());
+}
+
+DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return DescriptionRead::CannotOpen;
+    std::string bytes(kDescriptionBytes, '\0');
+    DWORD count = 0;
+    BOOL read = ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &count, nullptr);
+    CloseHandle(file);
+    if (!read)
+        return DescriptionRead::CannotRead;
+    bytes.resize(count);
+    text = DecodeDescription(bytes, encoding);
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return DescriptionRead::Read;
+}
+
+std::wstring PercentLineBreaks(const std::wstring& value)
+{
+    std::wstring text;
+    for (wchar_t c : value) {
+        if (c == L'%')
+            text += L"\r\n";
+        else
+            text += c;
+    }
+    return text;
+}
