@@ -3,6 +3,8 @@
 #include "app/boot_delete.h"
 #include "app/config_registry.h"
 #include "app/program_start.h"
+#include "catalogue/catalogue_environment.h"
+#include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
 #include "framework/common_controls.h"
 #include "framework/prompt.h"
@@ -107,7 +109,7 @@ bool CInstallApp::InitInstance()
     if (!IdentifyPlatform())
         return false;
     LocatePaths();
-    if (!LocateCatalogue() || !RunFromTemporaryFolder())
+    if (!LocateCatalogue() || !RunFromTemporaryFolder() || !LoadMainCatalogue())
         return false;
     CleanUp();
     return false;
@@ -150,19 +152,59 @@ void CInstallApp::RecomputeCDExePath()
     m_strCDExePath = m_strCDRoot + L"\\" + m_strExeName + L".EXE";
 }
 
+void CInstallApp::RecomputeCatalogPath()
+{
+    m_strCatalogPath = m_strCDRoot + L"\\" + m_strExeName + L".INI";
+}
+
 bool CInstallApp::LocateCatalogue()
 {
     for (;;) {
-        m_strCatalogPath = m_strCDRoot + L"\\" + m_strExeName + L".INI";
-        if (FileExists(m_strCatalogPath)) {
-            ApplyLoadedCatalogue();
-            return true;
-        }
+        RecomputeCatalogPath();
+        if (FileExists(m_strCatalogPath))
+            return PreReadCatalogue();
         if (EqualNoCase(m_strCDRoot, m_strAppDir))
             return ShowCatalogueMissing();
         m_strCDRoot = m_strAppDir;
         RecomputeCDExePath();
     }
+}
+
+// The switches start-up needs before the main load.
+bool CInstallApp::PreReadCatalogue()
+{
+    ShareCatalogueEnvironment();
+    if (!ReadSystemPreset(m_catalogue))
+        return false;
+    ApplyLoadedCatalogue();
+    return true;
+}
+
+// The loaders find the catalogue, the program and the running system here.
+void CInstallApp::ShareCatalogueEnvironment()
+{
+    CatalogueEnvironment& environment = CatalogueEnv();
+    environment.catalogPath = m_strCatalogPath;
+    environment.exeName = m_strExeName;
+    environment.tempPath = m_strTempPath;
+    environment.currentOSName = m_nOSType >= 0 && static_cast<size_t>(m_nOSType) < m_arrOSNames.size()
+                                    ? m_arrOSNames[m_nOSType]
+                                    : std::wstring();
+}
+
+// Step 17: the main load, from the CD root the relaunched copy has read back.
+bool CInstallApp::LoadMainCatalogue()
+{
+    RecomputeCatalogPath();
+    if (!FileExists(m_strCatalogPath))
+        return ShowCatalogueMissing();
+    ShareCatalogueEnvironment();
+    if (!ReadCatalogue(m_catalogue, m_bAuto))
+        return false;
+    m_strCDModels = CatalogueEnv().modelIdText;
+    m_strMachineName = CatalogueEnv().machineModel;
+    ApplyLoadedCatalogue();
+    return true;
 }
 
 // The members every successful catalogue read refreshes.

@@ -91,9 +91,14 @@ private:
     void CleanUp();                     // step 30
 
     void RecomputeCDExePath();
+    void RecomputeCatalogPath();
+    bool PreReadCatalogue();
+    void ShareCatalogueEnvironment();
     void ApplyLoadedCatalogue();
     bool ShowCatalogueMissing();
     void Relaunch();
+
+    friend class CatalogueStartupTest;  // runs steps 13 and 17 alone
 };
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.
