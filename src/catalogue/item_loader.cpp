@@ -158,7 +158,7 @@ ItemLoader::Verdict ItemLoader::ReadItem(const SectionReader& r, CInstallObject&
     }
     if (!r.Text(L"Title", item.Title, KeyCheck::EmptyOrTooLong36))
         return Verdict::Fail;
-    item.Title = Decoded(item.Title);
+    Redecode(item.Title);
     bool read = r.Text(L"Version", item.Version) && r.Text(L"PartNumber", item.PartNumber) &&
                 ReadDescription(r, item) && r.Text(L"Dependencies", links.dependencies) &&
                 r.Text(L"Exclusions", links.exclusions) && r.Number(L"Level", item.Level) &&
@@ -177,10 +177,8 @@ bool ItemLoader::ReadModels(const SectionReader& r, CInstallObject& item) const
 {
     if (!r.List(L"Models", item.Models))
         return false;
-    const StringList& modelIds = catalogue_.ModelID;
     for (const std::wstring& model : item.Models) {
-        bool known = std::any_of(modelIds.begin(), modelIds.end(), [&](const std::wstring& id) { return SameName(id, model); });
-        if (rules_.modelsMustBeInModelId && !known)
+        if (rules_.modelsMustBeInModelId && !ContainsName(catalogue_.ModelID, model))
             return r.Fail(IDS_CATALOGUE_MODEL_NOT_FOUND, L"Models", model);
     }
     const std::wstring& productName = CatalogueEnv().identity.productName;
@@ -209,8 +207,10 @@ bool ItemLoader::ReadDescription(const SectionReader& r, CInstallObject& item) c
             item.Description = fileName;
     }
     std::wstring description = r.Raw(L"Description");
-    if (item.Description.empty() && !description.empty())
-        item.Description = PercentLineBreaks(Decoded(description));
+    if (item.Description.empty() && !description.empty()) {
+        Redecode(description);
+        item.Description = PercentLineBreaks(description);
+    }
     return true;
 }
 
@@ -237,9 +237,9 @@ bool ItemLoader::ReadInstallers(const SectionReader& r, CInstallObject& item) co
     if (!r.Text(L"ManualPath", item.ManualPath, KeyCheck::EmptyOrTooLong36) ||
         !r.Text(L"ManualCommand", manualCommand, KeyCheck::EmptyOrTooLong36))
         return false;
-    item.ManualPath = Decoded(item.ManualPath);
+    Redecode(item.ManualPath);
     SplitManualCommand(manualCommand, item.ManualCommand, item.ManualArguments);
-    item.ManualCommand = Decoded(item.ManualCommand);
+    Redecode(item.ManualCommand);
     return true;
 }
 
@@ -248,9 +248,10 @@ bool ItemLoader::ManualProgramExists(const CInstallObject& item) const
     return PathExists(CatalogueFolder() + L"\\" + item.ManualPath + L"\\" + item.ManualCommand);
 }
 
-std::wstring ItemLoader::Decoded(const std::wstring& value) const
+void ItemLoader::Redecode(std::wstring& value) const
 {
-    return encoding_ == EncodingUtf8 ? DecodeUtf8FromAnsi(value) : value;
+    if (encoding_ == EncodingUtf8)
+        value = DecodeUtf8FromAnsi(value);
 }
 
 void ItemLoader::Sort()

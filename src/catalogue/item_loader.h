@@ -61,7 +61,8 @@ private:
     bool ReadFlags(const SectionReader& r, CInstallObject& item) const;
     bool ReadInstallers(const SectionReader& r, CInstallObject& item) const;
     bool ManualProgramExists(const CInstallObject& item) const;
-    std::wstring Decoded(const std::wstring& value) const;
+    // Text the profile handed through as ANSI characters of a UTF-8 catalogue.
+    void Redecode(std::wstring& value) const;
     void LinkDependencies(const std::unordered_map<std::wstring, unsigned>& firstByName);
     bool LinkExclusions(const std::unordered_map<std::wstring, unsigned>& firstByName);
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -11,10 +12,11 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 std::wstring Utf16FromBytes(const std::string& bytes, size_t offset, bool bigEndian)
 {
     std::wstring text((bytes.size() - offset) / 2, L'\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char first = bytes[offset + 2 * i];
-        unsigned char second = bytes[offset + 2 * i + 1];
-        text[i] = bigEndian ? static_cast<wchar_t>(first << 8 | second) : static_cast<wchar_t>(second << 8 | first);
+    if (!text.empty())
+        memcpy(&text[0], bytes.data() + offset, text.size() * sizeof(wchar_t));
+    if (bigEndian) {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>((c & 0xFF) << 8 | c >> 8);
     }
     return text;
 }
@@ -47,19 +49,27 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
     return ok;
 }
 
+wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// Letters beyond A to Z are rare in names, and folding them needs the system's tables.
+void FoldInto(std::wstring& buffer, std::wstring_view text)
+{
+    buffer.assign(text.data(), text.size());
+    for (wchar_t& c : buffer) {
+        if (c >= 0x80) {
+            CharUpperBuffW(&buffer[0], static_cast<DWORD>(buffer.size()));
+            return;
+        }
+        c = FoldAscii(c);
+    }
+}
+
 } // namespace
 
-std::wstring FoldCase(const std::wstring& text)
+std::wstring FoldCase(std::wstring_view text)
 {
-    std::wstring folded = text;
-    for (wchar_t& c : folded) {
-        if (c >= 0x80) {
-            CharUpperBuffW(&folded[0], static_cast<DWORD>(folded.size()));
-            return folded;
-        }
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
+    std::wstring folded;
+    FoldInto(folded, text);
     return folded;
 }
 
@@ -92,24 +102,25 @@ bool ProfileReader::Load(const std::wstring& path)
     return read;
 }
 
-void ProfileReader::Parse(const std::wstring& text)
+void ProfileReader::Parse(std::wstring text)
 {
-    text_ = text;
+    text_ = std::move(text);
     names_.clear();
     sections_.clear();
+    entries_.clear();
+    keys_.clear();
     firstSection_.clear();
-    size_t current = std::wstring::npos;
     size_t lineBegin = 0;
     while (lineBegin < text_.size()) {
-        size_t lineEnd = text_.find_first_of(L"\r\n", lineBegin);
-        if (lineEnd == std::wstring::npos)
-            lineEnd = text_.size();
-        ParseLine(lineBegin, lineEnd, current);
+        size_t lineEnd = lineBegin;
+        while (lineEnd < text_.size() && text_[lineEnd] != L'\r' && text_[lineEnd] != L'\n')
+            ++lineEnd;
+        ParseLine(lineBegin, lineEnd);
         lineBegin = lineEnd + 1;
     }
 }
 
-void ProfileReader::ParseLine(size_t begin, size_t end, size_t& current)
+void ProfileReader::ParseLine(size_t begin, size_t end)
 {
     auto trimmed = [&](size_t from, size_t to) {
         while (from < to && IsBlank(text_[from]))
@@ -125,17 +136,16 @@ void ProfileReader::ParseLine(size_t begin, size_t end, size_t& current)
         size_t close = text_.rfind(L']', line.second - 1);
         if (close != std::wstring::npos && close > line.first) {
             auto name = trimmed(line.first + 1, close);
-            std::wstring sectionName = text_.substr(name.first, name.second - name.first);
-            current = sections_.size();
-            sections_.emplace_back();
-            firstSection_.emplace(FoldCase(sectionName), current);
+            std::wstring_view sectionName(text_.data() + name.first, name.second - name.first);
+            firstSection_.emplace(Folded(sectionName), sections_.size());
+            sections_.push_back({entries_.size(), entries_.size()});
             if (!sectionName.empty())
-                names_.push_back(sectionName);
+                names_.emplace_back(sectionName);
             return;
         }
     }
     size_t equals = std::find(text_.begin() + line.first, text_.begin() + line.second, L'=') - text_.begin();
-    if (current == std::wstring::npos || equals == line.second)
+    if (sections_.empty() || equals == line.second)
         return;
     auto key = trimmed(line.first, equals);
     auto value = trimmed(equals + 1, line.second);
@@ -145,7 +155,22 @@ void ProfileReader::ParseLine(size_t begin, size_t end, size_t& current)
         ++value.first;
         length -= 2;
     }
-    sections_[current].entries.push_back({FoldCase(text_.substr(key.first, key.second - key.first)), value.first, length});
+    entries_.push_back({KeyIndex(std::wstring_view(text_.data() + key.first, key.second - key.first)), value.first,
+                        length});
+    sections_.back().endEntry = entries_.size();
+}
+
+size_t ProfileReader::KeyIndex(std::wstring_view key)
+{
+    const std::wstring& folded = Folded(key);
+    auto found = keys_.find(folded);
+    return found != keys_.end() ? found->second : keys_.emplace(folded, keys_.size()).first->second;
+}
+
+const std::wstring& ProfileReader::Folded(std::wstring_view name) const
+{
+    FoldInto(foldBuffer_, name);
+    return foldBuffer_;
 }
 
 size_t ProfileReader::SectionNamesLength() const
@@ -156,27 +181,23 @@ size_t ProfileReader::SectionNamesLength() const
     return std::min(length, kBufferSize - 2);
 }
 
-bool ProfileReader::HasSection(const std::wstring& section) const
+size_t ProfileReader::FindSection(std::wstring_view name) const
 {
-    return FindSection(section) != nullptr;
+    auto found = firstSection_.find(Folded(name));
+    return found == firstSection_.end() ? kNoSection : found->second;
 }
 
-const ProfileReader::Section* ProfileReader::FindSection(const std::wstring& section) const
+std::wstring ProfileReader::GetString(size_t section, std::wstring_view key, std::wstring_view def) const
 {
-    auto found = firstSection_.find(FoldCase(section));
-    return found == firstSection_.end() ? nullptr : &sections_[found->second];
-}
-
-std::wstring ProfileReader::GetString(const std::wstring& section, const std::wstring& key,
-                                      const std::wstring& def) const
-{
-    if (const Section* found = FindSection(section)) {
-        std::wstring foldedKey = FoldCase(key);
-        for (const Entry& entry : found->entries) {
-            if (entry.foldedKey == foldedKey)
+    auto folded = keys_.find(Folded(key));
+    if (section < sections_.size() && folded != keys_.end()) {
+        const Section& range = sections_[section];
+        for (size_t i = range.firstEntry; i < range.endEntry; ++i) {
+            const Entry& entry = entries_[i];
+            if (entry.key == folded->second)
                 return text_.substr(entry.valueBegin, std::min(entry.valueLength, kBufferSize - 1));
         }
     }
     size_t defaultEnd = def.find_last_not_of(L' ');
-    return def.substr(0, defaultEnd == std::wstring::npos ? 0 : std::min(defaultEnd + 1, kBufferSize - 1));
+    return std::wstring(def.substr(0, defaultEnd == std::wstring_view::npos ? 0 : std::min(defaultEnd + 1, kBufferSize - 1)));
 }

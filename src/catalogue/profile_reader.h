@@ -14,11 +14,12 @@
 // catalogue copies), everything else as 8-bit text in the ANSI code page, a UTF-8 mark included,
 // as the platform does (its three bytes join the first line).
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 // Folds the case of a name as the profile compares names.
-std::wstring FoldCase(const std::wstring& text);
+std::wstring FoldCase(std::wstring_view text);
 bool SameName(const std::wstring& a, const std::wstring& b);
 
 // The file's bytes as the profile reader sees the text.
@@ -28,37 +29,52 @@ class ProfileReader {
 public:
     // The size of the platform call's buffers the sentinels stand for.
     static constexpr size_t kBufferSize = 32768;
+    static constexpr size_t kNoSection = static_cast<size_t>(-1);
 
     // Reads and indexes the whole file; false (and no sections) when it cannot be read.
     bool Load(const std::wstring& path);
-    void Parse(const std::wstring& text);
+    void Parse(std::wstring text);
 
     // Named sections in file order, repeated names included.
     const std::vector<std::wstring>& SectionNames() const { return names_; }
     // What the platform reports for the name list: the characters of all names with their
     // terminators, kBufferSize - 2 when that would not fit, 0 when there is no section.
     size_t SectionNamesLength() const;
-    bool HasSection(const std::wstring& section) const;
 
-    // The value of `key` in the first section named `section`, at most kBufferSize - 1
-    // characters; `def` when the section or the key is missing.
-    std::wstring GetString(const std::wstring& section, const std::wstring& key, const std::wstring& def) const;
+    // The first section named `name`, for repeated lookups; kNoSection when there is none.
+    size_t FindSection(std::wstring_view name) const;
+    bool HasSection(std::wstring_view name) const { return FindSection(name) != kNoSection; }
+
+    // The value of `key` in a section, at most kBufferSize - 1 characters; `def` (without its
+    // trailing spaces) when the section or the key is missing.
+    std::wstring GetString(size_t section, std::wstring_view key, std::wstring_view def) const;
+    std::wstring GetString(std::wstring_view section, std::wstring_view key, std::wstring_view def) const
+    {
+        return GetString(FindSection(section), key, def);
+    }
 
 private:
     struct Entry {
-        std::wstring foldedKey;
+        size_t key;  // index into keys_ of the folded name
         size_t valueBegin;
         size_t valueLength;
     };
+    // A section's entries are the run [firstEntry, endEntry) of entries_.
     struct Section {
-        std::vector<Entry> entries;
+        size_t firstEntry;
+        size_t endEntry;
     };
 
-    void ParseLine(size_t begin, size_t end, size_t& current);
-    const Section* FindSection(const std::wstring& section) const;
+    void ParseLine(size_t begin, size_t end);
+    size_t KeyIndex(std::wstring_view key);  // adds a name not seen before
+    // Every parsed line and every lookup folds a name: one buffer serves them all.
+    const std::wstring& Folded(std::wstring_view name) const;
 
     std::wstring text_;
     std::vector<std::wstring> names_;
     std::vector<Section> sections_;
-    std::unordered_map<std::wstring, size_t> firstSection_;  // folded name -> index in sections_
+    std::vector<Entry> entries_;
+    std::unordered_map<std::wstring, size_t> keys_;          // folded key name -> index
+    std::unordered_map<std::wstring, size_t> firstSection_;  // folded section name -> index
+    mutable std::wstring foldBuffer_;
 };

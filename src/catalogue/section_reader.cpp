@@ -1,11 +1,11 @@
 #include "catalogue/section_reader.h"
 
-std::wstring SectionReader::Raw(const std::wstring& key, const wchar_t* def) const
+std::wstring SectionReader::Raw(std::wstring_view key, const wchar_t* def) const
 {
-    return profile_.GetString(section_, key, def);
+    return profile_.GetString(index_, key, def);
 }
 
-bool SectionReader::Text(const std::wstring& key, std::wstring& out, KeyCheck check, const wchar_t* def) const
+bool SectionReader::Text(std::wstring_view key, std::wstring& out, KeyCheck check, const wchar_t* def) const
 {
     std::wstring value = Raw(key, def);
     bool tooLong = IsTooLong(value);
@@ -25,11 +25,11 @@ bool SectionReader::Text(const std::wstring& key, std::wstring& out, KeyCheck ch
         break;
     }
     StripComment(value);
-    out = value;
+    out = std::move(value);
     return true;
 }
 
-bool SectionReader::List(const std::wstring& key, StringList& out) const
+bool SectionReader::List(std::wstring_view key, StringList& out) const
 {
     std::wstring value;
     if (!Text(key, value))
@@ -38,7 +38,7 @@ bool SectionReader::List(const std::wstring& key, StringList& out) const
     return true;
 }
 
-bool SectionReader::Flag(const std::wstring& key, bool& out, BooleanFamily family, const wchar_t* def, KeyCheck check) const
+bool SectionReader::Flag(std::wstring_view key, bool& out, BooleanFamily family, const wchar_t* def, KeyCheck check) const
 {
     std::wstring value;
     if (!Text(key, value, check, def))
@@ -50,13 +50,13 @@ bool SectionReader::Flag(const std::wstring& key, bool& out, BooleanFamily famil
     return true;
 }
 
-bool SectionReader::Number(const std::wstring& key, int& out) const
+bool SectionReader::Number(std::wstring_view key, int& out) const
 {
     std::wstring value;
     return Text(key, value, KeyCheck::EmptyOrTooLong36) && ParsedNumber(key, value, out);
 }
 
-bool SectionReader::NumberInRange(const std::wstring& key, const std::wstring& value, int lo, int hi, int& out) const
+bool SectionReader::NumberInRange(std::wstring_view key, const std::wstring& value, int lo, int hi, int& out) const
 {
     int number = 0;
     if (!ParsedNumber(key, value, number))
@@ -67,7 +67,7 @@ bool SectionReader::NumberInRange(const std::wstring& key, const std::wstring& v
     return true;
 }
 
-bool SectionReader::ParsedNumber(const std::wstring& key, const std::wstring& value, int& out) const
+bool SectionReader::ParsedNumber(std::wstring_view key, const std::wstring& value, int& out) const
 {
     std::optional<int> number = ParseNumber(value);
     if (!number)
@@ -76,7 +76,7 @@ bool SectionReader::ParsedNumber(const std::wstring& key, const std::wstring& va
     return true;
 }
 
-bool SectionReader::Choice(const std::wstring& key, int& out, std::optional<int> (*parse)(const std::wstring&),
+bool SectionReader::Choice(std::wstring_view key, int& out, std::optional<int> (*parse)(const std::wstring&),
                            UINT rejected, KeyCheck check, const wchar_t* def) const
 {
     std::wstring value;
@@ -89,7 +89,7 @@ bool SectionReader::Choice(const std::wstring& key, int& out, std::optional<int>
     return true;
 }
 
-std::wstring SectionReader::Defaulted(const std::wstring& key, const wchar_t* fallback) const
+std::wstring SectionReader::Defaulted(std::wstring_view key, const wchar_t* fallback) const
 {
     std::wstring value = Raw(key, fallback);
     if (value.empty() || IsTooLong(value))

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // How a key's value is checked before its comment is stripped.
 enum class KeyCheck {
@@ -30,39 +31,41 @@ bool CatalogueMessage(UINT id, const Args&... args)
 
 class SectionReader {
 public:
-    SectionReader(const ProfileReader& profile, const std::wstring& section) : profile_(profile), section_(section) {}
+    SectionReader(const ProfileReader& profile, const std::wstring& section)
+        : profile_(profile), section_(section), index_(profile.FindSection(section)) {}
 
     const std::wstring& Name() const { return section_; }
 
     // The value as the profile gives it: no check, no comment stripping.
-    std::wstring Raw(const std::wstring& key, const wchar_t* def = L"") const;
+    std::wstring Raw(std::wstring_view key, const wchar_t* def = L"") const;
     static bool IsTooLong(const std::wstring& value) { return value.size() >= ProfileReader::kBufferSize - 1; }
 
-    bool Text(const std::wstring& key, std::wstring& out, KeyCheck check = KeyCheck::TooLong37, const wchar_t* def = L"") const;
+    bool Text(std::wstring_view key, std::wstring& out, KeyCheck check = KeyCheck::TooLong37, const wchar_t* def = L"") const;
     // An optional list value (SplitList).
-    bool List(const std::wstring& key, StringList& out) const;
-    bool Flag(const std::wstring& key, bool& out, BooleanFamily family, const wchar_t* def,
+    bool List(std::wstring_view key, StringList& out) const;
+    bool Flag(std::wstring_view key, bool& out, BooleanFamily family, const wchar_t* def,
               KeyCheck check = KeyCheck::TooLong37) const;
     // A required number without range.
-    bool Number(const std::wstring& key, int& out) const;
+    bool Number(std::wstring_view key, int& out) const;
     // `value` (already read) as a number from lo to hi.
-    bool NumberInRange(const std::wstring& key, const std::wstring& value, int lo, int hi, int& out) const;
+    bool NumberInRange(std::wstring_view key, const std::wstring& value, int lo, int hi, int& out) const;
     // A keyword value; a word `parse` rejects is message `rejected`.
-    bool Choice(const std::wstring& key, int& out, std::optional<int> (*parse)(const std::wstring&), UINT rejected,
+    bool Choice(std::wstring_view key, int& out, std::optional<int> (*parse)(const std::wstring&), UINT rejected,
                 KeyCheck check, const wchar_t* def = L"") const;
     // A value that falls back to `fallback` when empty or too long, and is never reported.
-    std::wstring Defaulted(const std::wstring& key, const wchar_t* fallback) const;
+    std::wstring Defaulted(std::wstring_view key, const wchar_t* fallback) const;
 
     // Shows message `id` naming this section and `key`, then `extra`. Always false.
     template <typename... Extra>
-    bool Fail(UINT id, const std::wstring& key, const Extra&... extra) const
+    bool Fail(UINT id, std::wstring_view key, const Extra&... extra) const
     {
-        return CatalogueMessage(id, CatalogueFileName(), section_, key, extra...);
+        return CatalogueMessage(id, CatalogueFileName(), section_, std::wstring(key), extra...);
     }
 
 private:
-    bool ParsedNumber(const std::wstring& key, const std::wstring& value, int& out) const;
+    bool ParsedNumber(std::wstring_view key, const std::wstring& value, int& out) const;
 
     const ProfileReader& profile_;
     std::wstring section_;
+    size_t index_;
 };

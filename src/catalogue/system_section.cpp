@@ -6,11 +6,6 @@
 
 namespace {
 
-bool Listed(const StringList& models, const std::wstring& name)
-{
-    return std::any_of(models.begin(), models.end(), [&](const std::wstring& model) { return SameName(model, name); });
-}
-
 // ModelName and ModelID, and what they say about this machine.
 bool ReadModels(const SectionReader& r, CInstallObjectArray& c)
 {
@@ -151,9 +146,9 @@ void DecideMachineSupported(CInstallObjectArray& c)
 {
     CatalogueEnvironment& env = CatalogueEnv();
     bool anyModel = std::find(c.ModelID.begin(), c.ModelID.end(), L"?") != c.ModelID.end();
-    if (!Modes().CTOMode || anyModel || Listed(c.ModelID, env.identity.productName)) {
+    if (!Modes().CTOMode || anyModel || ContainsName(c.ModelID, env.identity.productName)) {
         c.MachineSupported = true;
-    } else if (Listed(c.ModelID, env.identity.baseboardProduct)) {
+    } else if (ContainsName(c.ModelID, env.identity.baseboardProduct)) {
         c.MachineSupported = true;
         env.machineModel = env.identity.baseboardProduct;
     } else {

@@ -1,7 +1,10 @@
 #include "catalogue/value_readers.h"
 
+#include "catalogue/profile_reader.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -57,6 +60,11 @@ std::wstring DecodeDescription(const std::string& bytes, CatalogueEncoding encod
 }
 
 } // namespace
+
+bool ContainsName(const StringList& list, const std::wstring& name)
+{
+    return std::any_of(list.begin(), list.end(), [&](const std::wstring& entry) { return SameName(entry, name); });
+}
 
 bool EqualsKeyword(const std::wstring& value, const wchar_t* keyword)
 {

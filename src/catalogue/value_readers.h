@@ -24,6 +24,9 @@ enum class BooleanFamily {
     Digit,    // "1" and "0", and the empty value as 0
 };
 
+// Whether `list` holds `name`, compared without regard to case like section names.
+bool ContainsName(const StringList& list, const std::wstring& name);
+
 // Whole-value comparison with a keyword, folding only the letters A to Z.
 bool EqualsKeyword(const std::wstring& value, const wchar_t* keyword);
 std::wstring TrimBlanks(const std::wstring& text);

@@ -73,8 +73,8 @@ TEST(ParseBoolean, ThreeFamilies)
         {L"", lenient, false}, {L"Yes", lenient, true}, {L"maybe", lenient, std::nullopt},
         {L"", digit, false}, {L"1", digit, true}, {L"0", digit, false},
         {L"yes", digit, std::nullopt}, {L"no", digit, std::nullopt}, {L"2", digit, std::nullopt},
-        // Only A to Z fold: a dotless capital I does not make "yes" of "YES".
-        {L"\u0130", six, std::nullopt},
+        // Only A to Z fold: the long s, which Unicode upper-cases to S, does not make "yes".
+        {L"ye\u017f", six, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ParseBoolean(c.value, c.family)) << c.value << " family " << static_cast<int>(c.family);
