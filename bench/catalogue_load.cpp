@@ -1,0 +1,238 @@
+// How long the main catalogue load takes for a large catalogue (2,000 items of 30 keys), in
+// each catalogue encoding, against reading the same keys through the platform's profile calls.
+// Run by hand: scripts/wine-run build/catalogue_load.exe
+#include "catalogue/catalogue_environment.h"
+#include "catalogue/catalogue_loader.h"
+#include "catalogue/mode_flags.h"
+#include "framework/overrides.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kItems = 2000;
+const int kRuns = 5;
+
+unsigned g_messages = 0;
+
+int CountMessage(const std::wstring& text, const std::wstring&, UINT)
+{
+    ++g_messages;
+    fwprintf(stderr, L"message: %ls\n", text.substr(0, 300).c_str());
+    return IDOK;
+}
+
+bool BenchMachine(MachineIdentity& identity)
+{
+    identity.productName = L"Aero 5100";
+    identity.baseboardProduct = L"AERO5-MB";
+    identity.version = L"PN4711-U2";
+    identity.versionTag = L"U";
+    identity.oemTag = L"7";
+    return true;
+}
+
+std::wstring Name(int item) { return L"ITEM" + std::to_wstring(10000 + item); }
+
+std::wstring ItemSection(int i)
+{
+    std::wstring name = Name(i);
+    std::wstring next = Name((i + 1) % kItems);
+    std::wstring text = L"[" + name + L"]\r\n";
+    auto key = [&](const wchar_t* k, const std::wstring& v) { text += std::wstring(k) + L"=" + v + L"\r\n"; };
+    key(L"Destination", i % 7 == 0 ? L"U,UT" : L"");
+    key(L"CTOPartNumber", L"PN4711");
+    key(L"Models", i % 3 == 0 ? L"Aero 5100,Aero 5200" : L"");
+    key(L"OSType", L"Windows XP");
+    key(L"OS", L"no");
+    key(L"Title", L"Product " + std::to_wstring((i * 7919) % kItems) + L" for the Aero series");
+    key(L"Version", L"1." + std::to_wstring(i % 10));
+    key(L"PartNumber", L"PN-" + std::to_wstring(i));
+    key(L"Description", L"Installs item " + std::to_wstring(i) + L".%Second line of the description.");
+    key(L"Dependencies", i > 2 ? Name(i - 1) + L"," + Name(i - 2) : L"");
+    key(L"Exclusions", i % 50 == 0 ? next : L"");
+    key(L"Level", std::to_wstring(i % 40));
+    key(L"LevelName", L"Level group");
+    key(L"Category", L"Drivers ; category");
+    key(L"Corvane", L"yes");
+    key(L"Factory", i % 2 ? L"yes" : L"no");
+    key(L"Minimum", L"no");
+    key(L"Visible", L"yes");
+    key(L"Reboot", L"after");
+    key(L"Detect", L"static");
+    key(L"DetectCommand", L"DETECT.EXE " + name);
+    key(L"AutoToolName", L"Tool");
+    key(L"AutoToolVersion", L"2.0");
+    key(L"AutoDisk", L"1");
+    key(L"AutoPath", L"APPS\\" + name);
+    key(L"AutoCommand", L"SETUP.EXE -s -f2\"C:\\" + name + L".LOG\"");
+    key(L"AutoFiles", L"SETUP.EXE,DATA1.CAB,DATA2.CAB");
+    key(L"ManualDisk", L"1");
+    key(L"ManualPath", L"APPS\\" + name);
+    key(L"ManualCommand", L"SETUP.EXE /manual");
+    return text;
+}
+
+const wchar_t* const kItemKeys[] = {
+    L"Destination", L"CTOPartNumber", L"Models", L"OSType", L"OS", L"Title", L"Version", L"PartNumber",
+    L"Description", L"Dependencies", L"Exclusions", L"Level", L"LevelName", L"Category", L"Corvane", L"Factory",
+    L"Minimum", L"Visible", L"Reboot", L"Detect", L"DetectCommand", L"AutoToolName", L"AutoToolVersion", L"AutoDisk",
+    L"AutoPath", L"AutoCommand", L"AutoFiles", L"ManualDisk", L"ManualPath", L"ManualCommand",
+};
+
+std::wstring CatalogueText()
+{
+    std::wstring text = L"; generated catalogue\r\n[System]\r\nInstallVersion=1.07\r\nModelName=Aero\r\n"
+                        L"ModelID=Aero 5100,Aero 5200\r\nTempInstallPath=C:\\KTLXTMP\r\n";
+    for (int i = 0; i < kItems; ++i)
+        text += ItemSection(i);
+    return text;
+}
+
+std::string Encoded(const std::wstring& text, const char* encoding)
+{
+    std::string name = encoding;
+    if (name == "UTF-16LE") {
+        std::string bytes = "\xFF\xFE";
+        bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+        return bytes;
+    }
+    UINT codePage = name == "UTF-8" ? CP_UTF8 : CP_ACP;
+    int length = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(length, '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
+    return name == "UTF-8" ? "\xEF\xBB\xBF" + bytes : bytes;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok;
+}
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
+}
+
+template <typename Work>
+double Timed(Work work)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return Milliseconds(start, end);
+}
+
+double MedianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The main load; the machine's identity and the installers are as the catalogue expects.
+double OursMs(size_t& items)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        Modes() = ModeFlags();
+        CInstallObjectArray catalogue;
+        times.push_back(Timed([&] {
+            if (!ReadCatalogue(catalogue, false))
+                fwprintf(stderr, L"the load failed\n");
+        }));
+        items = catalogue.GetSize();
+    }
+    return MedianOf(times);
+}
+
+// The same keys through the platform's profile calls, one call per key as they re-read the file.
+double PlatformMs(const std::wstring& path)
+{
+    std::vector<wchar_t> names(32768), value(32768);
+    return Timed([&] {
+        DWORD length = GetPrivateProfileSectionNamesW(names.data(), 32768, path.c_str());
+        for (const wchar_t* name = names.data(); name < names.data() + length && *name; name += wcslen(name) + 1) {
+            for (const wchar_t* key : kItemKeys)
+                GetPrivateProfileStringW(name, key, L"", value.data(), 32768, path.c_str());
+        }
+    });
+}
+
+std::wstring BenchFolder()
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"corvane_catalogue_load";
+}
+
+// Every item has its own installer folder, as on a real CD.
+void MakeCD(const std::wstring& folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\APPS").c_str(), nullptr);
+    for (int i = 0; i < kItems; ++i) {
+        std::wstring itemFolder = folder + L"\\APPS\\" + Name(i);
+        CreateDirectoryW(itemFolder.c_str(), nullptr);
+        WriteBytes(itemFolder + L"\\SETUP.EXE", "MZ");
+    }
+}
+
+void RemoveCD(const std::wstring& folder)
+{
+    for (int i = 0; i < kItems; ++i) {
+        std::wstring itemFolder = folder + L"\\APPS\\" + Name(i);
+        DeleteFileW((itemFolder + L"\\SETUP.EXE").c_str());
+        RemoveDirectoryW(itemFolder.c_str());
+    }
+    RemoveDirectoryW((folder + L"\\APPS").c_str());
+    DeleteFileW((folder + L"\\INSTALL.INI").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
+
+int main()
+{
+    Overrides().messageBox = CountMessage;
+    Overrides().queryMachineIdentity = BenchMachine;
+    const std::wstring folder = BenchFolder();
+    MakeCD(folder);
+    CatalogueEnvironment& env = CatalogueEnv();
+    env.catalogPath = folder + L"\\INSTALL.INI";
+    env.exeName = L"INSTALL";
+    env.currentOSName = L"Windows XP";
+
+    const std::wstring text = CatalogueText();
+    double slowestOurs = 0;
+    double platformAnsi = 0;
+    for (const char* encoding : {"ANSI", "UTF-8", "UTF-16LE"}) {
+        std::string bytes = Encoded(text, encoding);
+        WriteBytes(env.catalogPath, bytes);
+        size_t items = 0;
+        double ours = OursMs(items);
+        double platform = PlatformMs(env.catalogPath);
+        printf("%-8s %zu bytes, %zu items loaded: ours %.1f ms (median of %d), platform %.0f ms\n", encoding,
+               bytes.size(), items, ours, kRuns, platform);
+        slowestOurs = std::max(slowestOurs, ours);
+        if (std::string(encoding) == "ANSI")
+            platformAnsi = platform;
+    }
+    RemoveCD(folder);
+    if (g_messages)
+        printf("%u messages were shown: the catalogue is not valid\n", g_messages);
+    printf("catalogue-load items=%d ours_ms=%.0f platform_ms=%.0f ratio=%.0f\n", kItems, slowestOurs, platformAnsi,
+           platformAnsi / std::max(slowestOurs, 0.001));
+    return g_messages ? 1 : 0;
+}
