@@ -4,6 +4,7 @@
 #include "framework/overrides.h"
 #include "framework/string_table.h"
 #include "framework/text.h"
+#include "platform/machine_identity.h"
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
@@ -14,9 +15,19 @@
 
 namespace {
 
+// The smallest catalogue the main load accepts, for the machine SetUp makes this one.
+const char kCatalogue[] = "\r\n[System]\r\nModelName=X100\r\nModelID=Corvane X100\r\nTempInstallPath=C:\\KTLXTMP\r\n";
+
 class StartUp : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteConfigValue(L"CDRoot"); }
+    void SetUp() override
+    {
+        DeleteConfigValue(L"CDRoot");
+        Overrides().queryMachineIdentity = [](MachineIdentity& identity) {
+            identity.productName = L"Corvane X100";
+            return true;
+        };
+    }
     void TearDown() override
     {
         DeleteConfigValue(L"CDRoot");
@@ -125,7 +136,7 @@ TEST_F(StartUp, CatalogueMissingEverywhereRefuses)
 TEST_F(StartUp, CatalogueFallsBackToTheProgramFolderOnce)
 {
     TempFolder cd, elsewhere;
-    WriteFileBytes(cd / L"INSTALL.INI", "\r\n[System]\r\n");
+    WriteFileBytes(cd / L"INSTALL.INI", kCatalogue);
     WriteConfigValue(L"CDRoot", elsewhere.path());
     ScriptedMessageBox boxes;
     CInstallApp app;
@@ -142,7 +153,7 @@ TEST_F(StartUp, CatalogueFallsBackToTheProgramFolderOnce)
 TEST_F(StartUp, CopyInTemporaryFolderWithoutCDRootRefuses)
 {
     std::wstring catalogue = SystemTempPath() + L"INSTALL.INI";
-    WriteFileBytes(catalogue, "\r\n[System]\r\n");
+    WriteFileBytes(catalogue, kCatalogue);
     ScriptedMessageBox boxes;
     CInstallApp app;
     Place(app, TempFolderPath(), L"");
@@ -156,8 +167,8 @@ TEST_F(StartUp, CopyInTemporaryFolderWithoutCDRootRefuses)
 TEST_F(StartUp, CopyInTemporaryFolderWorksFromCDRootAndCleansUp)
 {
     TempFolder cd;
-    WriteFileBytes(cd / L"INSTALL.INI", "\r\n[System]\r\n");
-    WriteFileBytes(SystemTempPath() + L"INSTALL.INI", "\r\n[System]\r\n");
+    WriteFileBytes(cd / L"INSTALL.INI", kCatalogue);
+    WriteFileBytes(SystemTempPath() + L"INSTALL.INI", kCatalogue);
     WriteConfigValue(L"CDRoot", cd.path());
     ScriptedMessageBox boxes;
     CInstallApp app;
@@ -179,7 +190,7 @@ TEST_F(StartUp, ProgramOnTheCDRelaunchesItsCopyFromTheTemporaryFolder)
         TempFolder cd;
         TempFolder logs;
         CopyFileW(BuiltProgramPath(L"test_probe.exe").c_str(), (cd / L"INSTALL.EXE").c_str(), FALSE);
-        WriteFileBytes(cd / L"INSTALL.INI", "\r\n[System]\r\n");
+        WriteFileBytes(cd / L"INSTALL.INI", kCatalogue);
         WriteFileBytes(cd / L"install.chm", "help");
         for (const wchar_t* name : {L"INSTALL.EXE", L"INSTALL.INI", L"install.chm"})
             SetFileAttributesW((cd / name).c_str(), FILE_ATTRIBUTE_READONLY);
