@@ -379,6 +379,7 @@ TEST_F(ItemLoaderTest, TheSampleCDCatalogueLoads)
     }
     CreateDirectoryW((cd / L"BIN").c_str(), nullptr);
     ASSERT_TRUE(WriteFileBytes(cd / L"BIN\\TESTINST.EXE", "MZ"));
+    machine.productName = L"Corvane X100";
     ASSERT_TRUE(ReadCatalogue(catalogue, false));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ((std::vector<std::wstring>{L"CHIPSET", L"DVD", L"VIDEO", L"AUDIO", L"RECOVERY", L"WLAN_A", L"WLAN_N", L"WINXP"}),
@@ -386,5 +387,6 @@ TEST_F(ItemLoaderTest, TheSampleCDCatalogueLoads)
     EXPECT_EQ(L"Windows XP", catalogue.OperatingSystemType);
     EXPECT_EQ(L"Installs the display driver and the display control panel.\r\nRequires the chipset driver.",
               Loaded(L"VIDEO")->Description);
-    EXPECT_FALSE(Loaded(L"WLAN_N")->Applicable);  // for the Aero 5200 only
+    EXPECT_TRUE(Loaded(L"WLAN_A")->Applicable);
+    EXPECT_FALSE(Loaded(L"WLAN_N")->Applicable);  // for the X200 only
 }
