@@ -59,8 +59,9 @@ CatalogueEncoding DetectEncoding(const std::wstring& path);
 std::wstring DecodeUtf8FromAnsi(const std::wstring& value);
 
 enum class DescriptionRead { Read, CannotOpen, CannotRead };
-// Reads at most 16,384 bytes of a description file, decoded by the catalogue's encoding
-// (not the file's own mark); the text ends at the first NUL.
+// Reads at most 16,384 bytes of a description file, decoded by the catalogue's encoding, not by
+// the file's own mark: a UTF-16 or UTF-8 catalogue's description files are in its encoding, and
+// their mark is dropped; under any other catalogue the bytes are ANSI. The text ends at the first NUL.
 DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text);
 
 // Every "%" of a Description value stands for a line break.
