@@ -1,0 +1,49 @@
+#pragma once
+// Shared by the tests of the catalogue copies and pre-boot scripts.
+#include "app/install_app.h"
+#include "catalogue/install_object.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The writers reach the application object for the temporary folder, the custom switch and the
+// custom install list.
+class ScriptTest : public ::testing::Test {
+protected:
+    CInstallApp app;
+};
+
+inline CInstallObject& AddItem(CInstallObjectArray& catalogue, const std::function<void(CInstallObject&)>& fill)
+{
+    auto item = std::make_unique<CInstallObject>();
+    fill(*item);
+    CInstallObject& added = *item;
+    catalogue.Add(std::move(item));
+    return added;
+}
+
+// The bytes of a text as the generated files hold it: UTF-16LE, no byte-order mark.
+inline std::string Utf16Bytes(const std::wstring& text)
+{
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// A generated file as text, for readable failure messages; empty when odd-sized or missing.
+inline std::wstring Utf16Text(const std::string& bytes)
+{
+    std::wstring text;
+    if (bytes.size() % 2 != 0)
+        return text;
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return text;
+}
