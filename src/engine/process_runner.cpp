@@ -97,12 +97,7 @@ bool FolderExists(const std::wstring& path)
 
 bool RetryUnlessUserExits(const std::wstring& text)
 {
-    for (;;) {
-        if (AskRetryOrCancel(text))
-            return true;
-        if (PromptString(MB_OKCANCEL | MB_ICONQUESTION, IDS_CONFIRM_EXIT) == IDOK)
-            return false;
-    }
+    return AskRetryOrCancel(text) || PromptString(MB_OKCANCEL | MB_ICONQUESTION, IDS_CONFIRM_EXIT) != IDOK;
 }
 
 DWORD StartProcess(const std::wstring& commandLine, const std::wstring& folder, int showMode,

@@ -33,7 +33,8 @@ bool RunCleanupTool(const CInstallApp& app);
 std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk);
 bool FolderExists(const std::wstring& path);
 // Shows `text` with Retry and Cancel; Cancel asks "Are you sure you want to exit?", and only OK
-// there gives up. True to try again, false when the user gave up.
+// there gives up. True to check again (Retry, or Cancel at the second question), false when the
+// user gave up.
 bool RetryUnlessUserExits(const std::wstring& text);
 // Starts a command line (parsed by the system) in `folder`, handles inherited, with `showMode`.
 // ERROR_SUCCESS when it started, else the system's error code.

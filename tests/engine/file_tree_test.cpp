@@ -1,6 +1,7 @@
 #include "engine/file_tree.h"
 
 #include "support/test_files.h"
+#include "support/test_installer.h"
 
 #include <windows.h>
 
@@ -66,6 +67,39 @@ TEST(DeleteTree, RemovesReadOnlyFilesAndFolders)
     EXPECT_FALSE(PathExists(root / L"SETUP"));
     EXPECT_TRUE(PathExists(root.path()));
     EXPECT_FALSE(DeleteTree(root / L"SETUP"));  // nothing left to remove
+}
+
+// Wine shows a Unix symbolic link as a linked folder (a reparse point). The system's own tools,
+// which Wine can start (though not wait for), make and remove one.
+void RunUnixCommand(const std::string& command)
+{
+    std::wstring commandLine(command.begin(), command.end());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process;
+    if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+TEST(DeleteTree, LeavesWhatALinkedFolderPointsAt)
+{
+    const std::string unixRoot =
+        std::string(CORVANE_BUILD_DIR) + "/delete_tree_link_" + std::to_string(GetCurrentProcessId());
+    const std::wstring root = WinePath(unixRoot.c_str());
+    for (const wchar_t* folder : {L"", L"\\target", L"\\tree"})
+        CreateDirectoryW((root + folder).c_str(), nullptr);
+    WriteFileBytes(root + L"\\target\\keep.txt", "keep");
+    RunUnixCommand("Z:\\bin\\ln -s " + unixRoot + "/target " + unixRoot + "/tree/link");
+    ASSERT_TRUE(WaitForFile(root + L"\\tree\\link"));
+    DWORD linkAttributes = GetFileAttributesW((root + L"\\tree\\link").c_str());
+    ASSERT_TRUE(linkAttributes != INVALID_FILE_ATTRIBUTES && (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+
+    // (Wine cannot remove the link itself, so the result is not judged here.)
+    DeleteTree(root + L"\\tree");
+    EXPECT_EQ("keep", ReadFileBytes(root + L"\\target\\keep.txt"));
+    RunUnixCommand("Z:\\bin\\rm -rf " + unixRoot);
 }
 
 TEST(DeleteTopFolder, RemovesTheFirstComponentOfTheRelativePath)

@@ -166,6 +166,18 @@ TEST_F(ProcessRunner, CancelAsksToExitAndOnlyOkGivesUp)
     }
 }
 
+TEST_F(ProcessRunner, CancelAtTheExitQuestionChecksTheDiskAgain)
+{
+    ScriptedMessageBox prompts({IDCANCEL, IDCANCEL});
+    // The CD goes in while the exit question is open.
+    prompts.BeforeAnswer([&](size_t index) {
+        if (index == 1)
+            CreateDirectoryW((cd / L"DISK.2").c_str(), nullptr);
+    });
+    EXPECT_EQ(0, RunAndWait(L"2", L"", TestInstallerCommand(L"")));
+    EXPECT_EQ(2u, prompts.shown().size());
+}
+
 TEST_F(ProcessRunner, ConsoleLauncherOnlyWhenAskedAndPresent)
 {
     const std::wstring launcher = cd / L"SHELLRUN.EXE";
