@@ -1,4 +1,5 @@
 #include "app/config_registry.h"
+#include "saved_config_value.h"
 
 #include <windows.h>
 
@@ -6,18 +7,21 @@
 
 namespace {
 
-std::wstring ReadRunOnce(const wchar_t* name)
+const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+bool ReadRunOnce(std::wstring& text)
 {
     wchar_t data[MAX_PATH] = {};
     DWORD bytes = sizeof(data);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", name, RRF_RT_REG_SZ,
-                     nullptr, data, &bytes) != ERROR_SUCCESS)
-        return L"(missing)";
-    return data;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel", RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
+        return false;
+    text = data;
+    return true;
 }
 
 TEST(ConfigRegistry, ValuesLiveUnderTheProgramsKey)
 {
+    SavedConfigValue saved(L"AppPath");
     DeleteConfigValue(L"AppPath");
     std::wstring text;
     EXPECT_FALSE(ReadConfigValue(L"AppPath", text));
@@ -30,15 +34,18 @@ TEST(ConfigRegistry, ValuesLiveUnderTheProgramsKey)
 
 TEST(ConfigRegistry, CleanupBatchFileRunsOnceAtTheNextLogOn)
 {
+    std::wstring saved;
+    bool existed = ReadRunOnce(saved);
     for (const wchar_t* batchFile : {L"CBCDDEL.BAT", L"C:\\CBCDDEL.BAT"}) {
         EXPECT_TRUE(WriteRunOnceCleanup(batchFile));
-        EXPECT_EQ(batchFile, ReadRunOnce(L"CBCDDel"));
+        std::wstring text;
+        EXPECT_TRUE(ReadRunOnce(text));
+        EXPECT_EQ(batchFile, text);
     }
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-                                           0, KEY_SET_VALUE, &key));
-    RegDeleteValueW(key, L"CBCDDel");
-    RegCloseKey(key);
+    if (existed)
+        WriteRunOnceCleanup(saved);
+    else
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
 }
 
 } // namespace

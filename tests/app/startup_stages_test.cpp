@@ -7,6 +7,7 @@
 #include "catalogue/mode_flags.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
+#include "saved_config_value.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,11 @@ protected:
 TEST_F(StartupStages, PublishesTheCDRootAndItsToolFolder)
 {
     const std::wstring previous = EnvironmentValue(L"PATH");
+    SavedConfigValue saved(L"AppPath");
     DeleteConfigValue(L"AppPath");
     StartupStageAccess::PublishEnvironment(app);
     std::wstring appPath;
-    ASSERT_TRUE(ReadConfigValue(L"AppPath", appPath));
+    EXPECT_TRUE(ReadConfigValue(L"AppPath", appPath));
     EXPECT_EQ(cd.path(), appPath);
     EXPECT_EQ(cd.path() + L"\\BIN;" + previous, EnvironmentValue(L"PATH"));
 }
@@ -128,6 +130,7 @@ TEST_F(StartupStages, ShortcutUnlessCustomAndTheCDsEnvironment)
 TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
 {
     const std::wstring copy = temp / L"INSTALL.EXE";
+    SavedConfigValue savedCDRoot(L"CDRoot");
     for (bool restartInitiated : {false, true}) {
         SCOPED_TRACE(restartInitiated);
         WriteFileBytes(copy, "copy");
