@@ -1,8 +1,11 @@
 #include "engine/process_runner.h"
 
 #include "app/install_app.h"
+#include "catalogue/mode_flags.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
+#include "platform/environment.h"
+#include "platform/os_version.h"
 #include "resources/string_ids.h"
 
 namespace {
@@ -61,6 +64,13 @@ std::wstring CommandLineFor(const std::wstring& cdRoot, const std::wstring& comm
     if (!useConsoleLauncher || !FileExists(launcher))
         return command;
     return L"\"" + launcher + L"\" " + command;
+}
+
+// Giving up in the middle of a system install ends it: the image state held for it is released.
+void ReleaseImageStateAfterGivingUp(const CInstallApp& app)
+{
+    if (IsVistaOrWindows7(app.m_nOSType) && Modes().CTOMode)
+        SetImageState(ImageStateRelease);
 }
 
 // "install.exe" and the like would be found beside this program first (it is INSTALL.EXE itself),
@@ -146,8 +156,10 @@ bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std:
         return false;
     std::wstring folder = WorkingFolder(app.m_strCDRoot, path);
     if ((NeedsDiskCheck(disk) && !WaitForDisk(app.m_strCDRoot, disk, RetryUnlessUserExits)) ||
-        !EnterFolder(folder, disk, RetryUnlessUserExits))
+        !EnterFolder(folder, disk, RetryUnlessUserExits)) {
+        ReleaseImageStateAfterGivingUp(app);
         return false;
+    }
     DWORD error = StartProcess(CommandLineFor(app.m_strCDRoot, command, useConsoleLauncher), folder, showMode,
                                process);
     if (error == ERROR_SUCCESS)

@@ -1,8 +1,10 @@
 #include "engine/process_runner.h"
 
 #include "app/install_app.h"
+#include "catalogue/mode_flags.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
+#include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "support/screenshot.h"
 #include "support/scripted_message_box.h"
@@ -164,6 +166,40 @@ TEST_F(ProcessRunner, CancelAsksToExitAndOnlyOkGivesUp)
             EXPECT_EQ(expectedType, prompts.shown()[i].type);
         }
     }
+}
+
+TEST_F(ProcessRunner, GivingUpReleasesTheImageStateOfASystemInstall)
+{
+    const wchar_t stateKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup\\State";
+    const std::wstring held = L"IMAGE_STATE_SPECIALIZE_RESEAL_TO_AUDIT";
+    auto imageState = [&] {
+        wchar_t state[64] = {};
+        DWORD bytes = sizeof(state);
+        RegGetValueW(HKEY_LOCAL_MACHINE, stateKey, L"ImageState", RRF_RT_REG_SZ, nullptr, state, &bytes);
+        return std::wstring(state);
+    };
+    struct Case {
+        int osType;
+        bool ctoMode;
+        std::wstring expected;
+    } cases[] = {
+        {OSWin7_64, true, L"IMAGE_STATE_COMPLETE"},
+        {OSVista32, true, L"IMAGE_STATE_COMPLETE"},
+        {OSWin7_64, false, held},
+        {OSWinXP, true, held},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.osType << " " << c.ctoMode);
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, stateKey, L"ImageState", REG_SZ, held.c_str(),
+                        static_cast<DWORD>((held.size() + 1) * sizeof(wchar_t)));
+        app.m_nOSType = c.osType;
+        Modes().CTOMode = c.ctoMode;
+        ScriptedMessageBox prompts({IDCANCEL, IDOK});
+        EXPECT_EQ(-1, RunAndWait(L"2", L"", TestInstallerCommand(L"")));
+        EXPECT_EQ(c.expected, imageState());
+    }
+    Modes() = ModeFlags();
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, stateKey);
 }
 
 TEST_F(ProcessRunner, CancelAtTheExitQuestionChecksTheDiskAgain)
