@@ -2,6 +2,8 @@
 
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
+#include "catalogue/catalogue_loader.h"
+#include "catalogue/value_readers.h"
 #include "engine/file_tree.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
@@ -14,21 +16,6 @@
 #include <cwchar>
 
 namespace {
-
-// The catalogue's list rule: tabs and commas separate, blanks after a separator are skipped, and a
-// text ending in a separator gives a last empty entry.
-StringList SplitEntries(const std::wstring& text)
-{
-    StringList entries;
-    size_t position = 0;
-    while (position < text.size()) {
-        position = std::min(text.find_first_not_of(L" \t,", position), text.size());
-        size_t end = std::min(text.find_first_of(L"\t,", position), text.size());
-        entries.push_back(text.substr(position, end - position));
-        position = end;
-    }
-    return entries;
-}
 
 // A whole decimal number that fits an int; blanks after it belong to the entry and are allowed.
 bool ParseDecimal(const std::wstring& entry, int& value)
@@ -45,11 +32,12 @@ bool ParseDecimal(const std::wstring& entry, int& value)
     return true;
 }
 
-// All entries but the last are the queue, the last is the start position. An unusable text leaves
+// Split like the catalogue's lists; all entries but the last are the queue, the last is the start
+// position. An unusable text leaves
 // both as they are.
 void ParseContinueText(const std::wstring& text, IndexList& queue, int& startPosition)
 {
-    StringList entries = SplitEntries(text);
+    StringList entries = SplitList(text);
     if (entries.empty())
         return;
     IndexList parsedQueue;
@@ -132,6 +120,22 @@ void ReadContinueFile(CInstallApp& app)
     ReadUtf16File(path, text);
     ParseContinueText(text, app.m_arrContinue, app.m_nContinueValue);
     DeleteFileW(path.c_str());
+}
+
+void ReadContinuationCatalogueFile(CInstallApp& app)
+{
+    std::wstring path = app.m_strTempPath + L"INSTALL.INI";
+    if (!app.m_bAuto) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    if (!FileExists(path)) {
+        DeleteStartupShortcut(app);
+        return;
+    }
+    ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto);
+    app.m_bResumed = true;
+    app.m_bContinuationLoaded = true;
 }
 
 void FitContinuationToCatalogue(CInstallApp& app, const CInstallObjectArray& catalogue)

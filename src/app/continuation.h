@@ -24,6 +24,14 @@ bool WriteContinueFile(const CInstallApp& app, int startPosition);
 // the run then has nothing left to install, rather than guessing at what was meant.
 void ReadContinueFile(CInstallApp& app);
 
+// Start-up in CBCD or CTO mode, where a system install run resumes on its catalogue copy
+// m_strTempPath + "INSTALL.INI" (the loaders find the same temporary folder in CatalogueEnv()).
+// Without "AUTO" the copy is stale and is deleted. In automatic mode a missing copy deletes the
+// startup shortcut; a present one is loaded into m_continuationCatalogue and sets m_bResumed and
+// m_bContinuationLoaded, even when the loader refused it (it has told the user): the queue is then
+// fitted to whatever was loaded.
+void ReadContinuationCatalogueFile(CInstallApp& app);
+
 // A resumed queue naming an item that `catalogue` does not have (the CD's catalogue changed, the
 // file was damaged) is not trusted at all: it is emptied, with position 0, so the run installs
 // nothing instead of the wrong items or failing on a missing one.

@@ -296,6 +296,8 @@ void CInstallApp::ReadContinuation()
 {
     ReadContinueFile(*this);
     bool systemInstallMode = Modes().CBCDMode || Modes().CTOMode;
+    if (systemInstallMode)
+        ReadContinuationCatalogueFile(*this);
     FitContinuationToCatalogue(*this, systemInstallMode ? m_continuationCatalogue : m_catalogue);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
+#include "catalogue/catalogue_environment.h"
 #include "framework/prompt.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
@@ -140,6 +141,51 @@ TEST_F(Continuation, AutomaticStartWithoutFileDeletesTheStartupShortcut)
     ReadContinueFile(app);
     EXPECT_FALSE(app.m_bResumed);
     EXPECT_FALSE(PathExists(StartupShortcutPath(app.m_nOSType)));
+}
+
+TEST_F(Continuation, SystemInstallResumesOnItsCatalogueCopy)
+{
+    const CatalogueEnvironment savedEnvironment = CatalogueEnv();
+    CatalogueEnv().tempPath = app.m_strTempPath;
+    CatalogueEnv().exeName = L"INSTALL";
+    const std::wstring copy = temp / L"INSTALL.INI";
+    std::wstring text = L"[System]\r\nModelName=Aero 5\r\nModelID=Aero 5100\r\n";
+    for (const wchar_t* item : {L"SOUND", L"VIDEO"})
+        text += std::wstring(L"[") + item + L"]\r\nTitle=" + item + L"\r\nLevel=1\r\nFactory=no\r\nMinimum=no\r\n"
+                L"Reboot=no\r\nManualPath=APP\r\nManualCommand=SETUP.EXE\r\n";
+    struct Case {
+        const char* name;
+        bool automatic;
+        bool copyPresent;
+        bool loaded;
+        bool copyKept;
+    } cases[] = {
+        {"stale copy without AUTO", false, true, false, false},
+        {"no copy", true, false, false, false},
+        {"copy to resume on", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstallApp fresh;
+        fresh.m_strTempPath = app.m_strTempPath;
+        fresh.m_nOSType = app.m_nOSType;
+        fresh.m_strCDExePath = app.m_strCDExePath;
+        fresh.m_bAuto = c.automatic;
+        DeleteFileW(copy.c_str());
+        if (c.copyPresent)
+            WriteFileBytes(copy, Utf16Bytes(text));
+        ASSERT_TRUE(CreateStartupShortcut(fresh));
+        ScriptedMessageBox prompts;
+        ReadContinuationCatalogueFile(fresh);
+        EXPECT_TRUE(prompts.shown().empty());
+        EXPECT_EQ(c.loaded, fresh.m_bContinuationLoaded);
+        EXPECT_EQ(c.loaded, fresh.m_bResumed);
+        EXPECT_EQ(c.loaded ? 2u : 0u, fresh.m_continuationCatalogue.GetSize());
+        EXPECT_EQ(c.copyKept, PathExists(copy));
+        // Only an automatic start without a copy drops the shortcut.
+        EXPECT_EQ(c.automatic && !c.copyPresent, !PathExists(StartupShortcutPath(fresh.m_nOSType)));
+    }
+    CatalogueEnv() = savedEnvironment;
 }
 
 TEST_F(Continuation, QueueNamingAnItemTheCatalogueLacksIsNotTrusted)
