@@ -2,10 +2,13 @@
 
 #include "app/boot_delete.h"
 #include "app/config_registry.h"
-#include "app/program_start.h"
+#include "app/continuation.h"
+#include "app/environment_file.h"
+#include "app/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
+#include "engine/process_runner.h"
 #include "framework/common_controls.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
@@ -110,6 +113,9 @@ bool CInstallApp::InitInstance()
         return false;
     LocatePaths();
     if (!LocateCatalogue() || !RunFromTemporaryFolder() || !LoadMainCatalogue())
+        return false;
+    PublishEnvironment();
+    if (!PrepareRun())
         return false;
     CleanUp();
     return false;
@@ -262,11 +268,52 @@ void CInstallApp::Relaunch()
     for (const std::wstring& copy : copies)
         SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
-    StartProgram(copies[0], m_bSilent ? L" /SIL" : L"");
+    std::wstring command = L"\"" + copies[0] + L"\"" + (m_bSilent ? L" /SIL" : L"");
+    PROCESS_INFORMATION process;
+    if (RunProcess(*this, process, L"", L"", command, copies[0], SW_SHOW, false)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+// The chooser program finds the CD through "AppPath"; the CD's tools are found on the search path.
+void CInstallApp::PublishEnvironment()
+{
+    WriteConfigValue(L"AppPath", m_strCDRoot);
+    PrependBinToPath(*this);
+}
+
+bool CInstallApp::PrepareRun()
+{
+    ReadContinuation();
+    PrepareRestartAndEnvironment();
+    return true;
+}
+
+// The system install runs resume on their own catalogue copy, the applications run on the main
+// catalogue: the resumed queue must name items of the one it will run on.
+void CInstallApp::ReadContinuation()
+{
+    ReadContinueFile(*this);
+    bool systemInstallMode = Modes().CBCDMode || Modes().CTOMode;
+    if (systemInstallMode)
+        ReadContinuationCatalogueFile(*this);
+    FitContinuationToCatalogue(*this, systemInstallMode ? m_continuationCatalogue : m_catalogue);
+}
+
+// The shortcut is in place before any run can restart the machine.
+void CInstallApp::PrepareRestartAndEnvironment()
+{
+    if (!m_bCustom)
+        CreateStartupShortcut(*this);
+    ApplyEnvironmentFile(*this);
 }
 
 void CInstallApp::CleanUp()
 {
+    // After a restart request the shortcut must stay: it is what resumes the run.
+    if (!m_bRestartInitiated)
+        DeleteStartupShortcut(*this);
     if (EqualNoCase(m_strTempPath, m_strCDRoot + L"\\"))
         return;
     ScheduleDeleteAtBoot(m_strTempPath + m_strExeName + L".EXE");

@@ -79,6 +79,8 @@ public:
     std::wstring m_strBitness;
 
 private:
+    friend struct StartupStageAccess;  // tests drive single stages
+
     // Start-up in stages; each returns false when start-up ends there.
     bool IdentifyPlatform();            // steps 3 to 5
     void LocatePaths();                 // steps 6 to 12
@@ -89,6 +91,9 @@ private:
     bool PrepareRun();                  // steps 23 to 28
     void Dispatch();                    // step 29
     void CleanUp();                     // step 30
+
+    void ReadContinuation();            // steps 25 and 26
+    void PrepareRestartAndEnvironment(); // steps 27 and 28
 
     void RecomputeCDExePath();
     void RecomputeCatalogPath();

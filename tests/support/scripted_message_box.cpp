@@ -22,6 +22,8 @@ ScriptedMessageBox::~ScriptedMessageBox()
 int ScriptedMessageBox::Answer(const std::wstring& text, const std::wstring& caption, UINT type)
 {
     g_active->shown_.push_back({text, caption, type});
+    if (g_active->beforeAnswer_)
+        g_active->beforeAnswer_(g_active->shown_.size() - 1);
     if (g_active->answers_.empty())
         return g_active->fallback_;
     int answer = g_active->answers_.front();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
 
     const std::vector<ShownMessage>& shown() const { return shown_; }
+    // Runs `action` with the box's number (0 for the first) before each answer: the user fixing
+    // what the box complains about before pressing Retry.
+    void BeforeAnswer(std::function<void(size_t)> action) { beforeAnswer_ = std::move(action); }
 
 private:
     static int Answer(const std::wstring& text, const std::wstring& caption, UINT type);
@@ -32,5 +36,6 @@ private:
     std::deque<int> answers_;
     int fallback_;
     std::vector<ShownMessage> shown_;
+    std::function<void(size_t)> beforeAnswer_;
     int (*previous_)(const std::wstring&, const std::wstring&, UINT);
 };

@@ -1,0 +1,200 @@
+#include "engine/process_runner.h"
+
+#include "app/install_app.h"
+#include "catalogue/mode_flags.h"
+#include "framework/prompt.h"
+#include "framework/text.h"
+#include "platform/environment.h"
+#include "platform/os_version.h"
+#include "resources/string_ids.h"
+
+namespace {
+
+const wchar_t kConsoleLauncher[] = L"SHELLRUN.EXE";
+const wchar_t kCleanupTool[] = L"RemoveKtlxTmp.exe";
+const DWORD kCleanupPollMilliseconds = 1000;
+const DWORD kCleanupLimitMilliseconds = 5 * 60 * 1000;
+
+using AskToRetry = bool (*)(const std::wstring& text);
+
+bool AskRetryOrCancel(const std::wstring& text)
+{
+    return Prompt(text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A disk value of nothing but zeros means the command is on no particular disk.
+bool NeedsDiskCheck(const std::wstring& disk)
+{
+    return disk.find_first_not_of(L'0') != std::wstring::npos;
+}
+
+bool WaitForDisk(const std::wstring& cdRoot, const std::wstring& disk, AskToRetry ask)
+{
+    while (!FolderExists(DiskFolder(cdRoot, disk)))
+        if (!ask(Format(ResourceString(IDS_INSERT_CD), disk)))
+            return false;
+    return true;
+}
+
+bool EnterFolder(const std::wstring& folder, const std::wstring& disk, AskToRetry ask)
+{
+    while (!SetCurrentDirectoryW(folder.c_str()))
+        if (!ask(Format(ResourceString(IDS_FOLDER_NOT_FOUND), folder, disk)))
+            return false;
+    return true;
+}
+
+std::wstring WorkingFolder(const std::wstring& cdRoot, const std::wstring& path)
+{
+    if (path.empty() || path[0] == L'\\')
+        return cdRoot;
+    return cdRoot + L"\\" + path;
+}
+
+// The launcher's path is quoted: a CD root with blanks must not make the system guess the program.
+std::wstring CommandLineFor(const std::wstring& cdRoot, const std::wstring& command, bool useConsoleLauncher)
+{
+    std::wstring launcher = cdRoot + L"\\" + kConsoleLauncher;
+    if (!useConsoleLauncher || !FileExists(launcher))
+        return command;
+    return L"\"" + launcher + L"\" " + command;
+}
+
+// Giving up in the middle of a system install ends it: the image state held for it is released.
+void ReleaseImageStateAfterGivingUp(const CInstallApp& app)
+{
+    if (IsVistaOrWindows7(app.m_nOSType) && Modes().CTOMode)
+        SetImageState(ImageStateRelease);
+}
+
+// "install.exe" and the like would be found beside this program first (it is INSTALL.EXE itself),
+// so such a command is made to name the item's own file.
+bool NamesInstallProgram(const std::wstring& command)
+{
+    const size_t prefix = 7;
+    if (command.size() < prefix || !EqualNoCase(command.substr(0, prefix), L"INSTALL"))
+        return false;
+    if (command.size() == prefix)
+        return true;
+    wchar_t next = command[prefix];
+    return next == L'.' || next == L'/' || next == L' ' || next == L'\t';
+}
+
+void CloseProcessHandles(PROCESS_INFORMATION& process)
+{
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+} // namespace
+
+std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk)
+{
+    return cdRoot + L"\\DISK." + disk;
+}
+
+bool FolderExists(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RetryUnlessUserExits(const std::wstring& text)
+{
+    return AskRetryOrCancel(text) || PromptString(MB_OKCANCEL | MB_ICONQUESTION, IDS_CONFIRM_EXIT) != IDOK;
+}
+
+DWORD StartProcess(const std::wstring& commandLine, const std::wstring& folder, int showMode,
+                   PROCESS_INFORMATION& process)
+{
+    std::wstring writable = commandLine;  // the system may write into the command line
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showMode);
+    process = {};
+    if (CreateProcessW(nullptr, &writable[0], nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                       folder.c_str(), &startup, &process))
+        return ERROR_SUCCESS;
+    return GetLastError();
+}
+
+std::wstring SystemErrorText(DWORD error)
+{
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : Format(L"Error %u", static_cast<unsigned>(error));
+    LocalFree(buffer);
+    text.erase(text.find_last_not_of(L"\r\n ") + 1);
+    return text;
+}
+
+bool WaitWhileActive(HANDLE process, DWORD pollMilliseconds, DWORD limitMilliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < limitMilliseconds) {
+        DWORD result = WaitForSingleObject(process, pollMilliseconds);
+        if (result != WAIT_TIMEOUT)
+            return result == WAIT_OBJECT_0;
+    }
+    return false;
+}
+
+bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std::wstring& disk,
+                const std::wstring& path, const std::wstring& command, const std::wstring& title, int showMode,
+                bool useConsoleLauncher)
+{
+    if (command.empty())
+        return false;
+    std::wstring folder = WorkingFolder(app.m_strCDRoot, path);
+    if ((NeedsDiskCheck(disk) && !WaitForDisk(app.m_strCDRoot, disk, RetryUnlessUserExits)) ||
+        !EnterFolder(folder, disk, RetryUnlessUserExits)) {
+        ReleaseImageStateAfterGivingUp(app);
+        return false;
+    }
+    DWORD error = StartProcess(CommandLineFor(app.m_strCDRoot, command, useConsoleLauncher), folder, showMode,
+                               process);
+    if (error == ERROR_SUCCESS)
+        return true;
+    PromptString(MB_OK | MB_ICONWARNING, IDS_EXECUTE_FAILED, title, SystemErrorText(error));
+    return false;
+}
+
+bool RunManualInstall(const CInstallApp& app, size_t itemIndex)
+{
+    const CInstallObject& item = app.m_catalogue.GetAt(itemIndex);
+    std::wstring folder = app.m_strCDRoot + L"\\" + item.ManualPath;
+    if (!WaitForDisk(app.m_strCDRoot, item.ManualDisk, AskRetryOrCancel) ||
+        !EnterFolder(folder, item.ManualDisk, AskRetryOrCancel))
+        return false;
+    std::wstring command = NamesInstallProgram(item.ManualCommand) ? folder + L"\\" + item.ManualCommand
+                                                                    : item.ManualCommand;
+    std::wstring commandLine = item.ManualArguments.empty() ? Format(L"\"%s\"", command)
+                                                             : Format(L"\"%s\" %s", command, item.ManualArguments);
+    PROCESS_INFORMATION process;
+    DWORD error = StartProcess(commandLine, folder, SW_SHOWNORMAL, process);
+    if (error == ERROR_SUCCESS)
+        CloseProcessHandles(process);
+    else
+        PromptString(MB_OK | MB_ICONWARNING, IDS_INSTALL_FAILED, item.Title, SystemErrorText(error));
+    return true;
+}
+
+bool RunCleanupTool(const CInstallApp& app)
+{
+    std::wstring command = L"\"" + app.m_strCDRoot + L"\\" + kCleanupTool + L"\" i";
+    PROCESS_INFORMATION process;
+    if (!RunProcess(app, process, L"", L"", command, command, SW_SHOW, false))
+        return true;
+    WaitWhileActive(process.hProcess, kCleanupPollMilliseconds, kCleanupLimitMilliseconds);
+    CloseProcessHandles(process);
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Every command the catalogue names and every helper program of the CD is started from here:
+// the right disk of the CD set must be present, the working folder lies inside the CD, and a
+// start failure is told to the user in the program's words. Waiting is the caller's business.
+#include <windows.h>
+
+#include <string>
+
+class CInstallApp;
+
+// Starts `command` inside the CD. `disk` names the folder "DISK.<disk>" of a CD set that must be
+// present (empty or all "0": no check); `path` is the working folder relative to the CD root (empty
+// or beginning with "\": the CD root itself). With `useConsoleLauncher`, the command runs through the
+// CD's "SHELLRUN.EXE" when the CD has one. `title` names the command in the start-failure message.
+// True when the process started: the caller owns both handles in `process` and closes them.
+// False for an empty command, when the user gave up at an insert-CD or folder prompt, or when the
+// process could not be started (the user has been told).
+bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std::wstring& disk,
+                const std::wstring& path, const std::wstring& command, const std::wstring& title, int showMode,
+                bool useConsoleLauncher);
+
+// Starts the manual installer of item `itemIndex` of the main catalogue, shown, without waiting.
+// False only when the user gave up at a prompt; a start failure is reported and still gives true.
+bool RunManualInstall(const CInstallApp& app, size_t itemIndex);
+
+// Runs the CD's clean-up tool for the work folder and waits for it, five minutes at most.
+// True when the tool did not start, false after it ran.
+bool RunCleanupTool(const CInstallApp& app);
+
+// Building blocks shared with the install runs.
+
+// The folder that stands for disk `disk` of a CD set.
+std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk);
+bool FolderExists(const std::wstring& path);
+// Shows `text` with Retry and Cancel; Cancel asks "Are you sure you want to exit?", and only OK
+// there gives up. True to check again (Retry, or Cancel at the second question), false when the
+// user gave up.
+bool RetryUnlessUserExits(const std::wstring& text);
+// Starts a command line (parsed by the system) in `folder`, handles inherited, with `showMode`.
+// ERROR_SUCCESS when it started, else the system's error code.
+DWORD StartProcess(const std::wstring& commandLine, const std::wstring& folder, int showMode,
+                  PROCESS_INFORMATION& process);
+// The system's text for an error code, in the user's language, without the trailing line break.
+std::wstring SystemErrorText(DWORD error);
+// Polls the process every `pollMilliseconds` while it runs, for at most `limitMilliseconds`.
+// True when it ended, false when the limit came first (or its state cannot be read).
+bool WaitWhileActive(HANDLE process, DWORD pollMilliseconds, DWORD limitMilliseconds);

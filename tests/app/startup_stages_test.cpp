@@ -1,0 +1,149 @@
+// The start-up stages that publish the CD, read the continuation, prepare the startup shortcut and
+// the CD's environment, and clean up after the run.
+#include "app/config_registry.h"
+#include "app/environment_file.h"
+#include "app/install_app.h"
+#include "app/startup_shortcut.h"
+#include "catalogue/mode_flags.h"
+#include "framework/text.h"
+#include "platform/os_version.h"
+#include "saved_config_value.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct StartupStageAccess {
+    static void PublishEnvironment(CInstallApp& app) { app.PublishEnvironment(); }
+    static void ReadContinuation(CInstallApp& app) { app.ReadContinuation(); }
+    static void PrepareRestartAndEnvironment(CInstallApp& app) { app.PrepareRestartAndEnvironment(); }
+    static void CleanUp(CInstallApp& app) { app.CleanUp(); }
+};
+
+namespace {
+
+std::string Utf16Bytes(const std::wstring& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+std::wstring PendingRenames()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return std::wstring();
+    std::vector<wchar_t> data(65536);
+    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    LONG result = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(data.data()), &bytes);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? std::wstring(data.data(), bytes / sizeof(wchar_t)) : std::wstring();
+}
+
+class StartupStages : public ::testing::Test {
+protected:
+    StartupStages()
+    {
+        app.m_nOSType = OSWin7_32;
+        app.m_strExeName = L"INSTALL";
+        app.m_strCDRoot = cd.path();
+        app.m_strCDExePath = cd / L"INSTALL.EXE";
+        app.m_strTempPath = temp.path() + L"\\";
+        CreateDirectoryW((cd / L"BIN").c_str(), nullptr);
+    }
+    ~StartupStages() override
+    {
+        DeleteStartupShortcut(app);
+        SetEnvironmentVariableW(L"PATH", savedPath.c_str());
+        Modes() = ModeFlags();
+    }
+
+    void AddItems(CInstallObjectArray& catalogue, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            catalogue.Add(std::make_unique<CInstallObject>());
+    }
+
+    bool ShortcutExists() const { return PathExists(StartupShortcutPath(app.m_nOSType)); }
+
+    CInstallApp app;
+    TempFolder cd{L"cd"};
+    TempFolder temp{L"temp"};
+    std::wstring savedPath = EnvironmentValue(L"PATH");
+};
+
+TEST_F(StartupStages, PublishesTheCDRootAndItsToolFolder)
+{
+    const std::wstring previous = EnvironmentValue(L"PATH");
+    SavedConfigValue saved(L"AppPath");
+    DeleteConfigValue(L"AppPath");
+    StartupStageAccess::PublishEnvironment(app);
+    std::wstring appPath;
+    EXPECT_TRUE(ReadConfigValue(L"AppPath", appPath));
+    EXPECT_EQ(cd.path(), appPath);
+    EXPECT_EQ(cd.path() + L"\\BIN;" + previous, EnvironmentValue(L"PATH"));
+}
+
+TEST_F(StartupStages, ResumedQueueMustFitTheCatalogueOfTheRun)
+{
+    AddItems(app.m_catalogue, 3);
+    struct Case {
+        bool systemInstallMode;
+        std::wstring file;
+        IndexList expectedQueue;
+        int expectedPosition;
+    } cases[] = {
+        {false, L",2,0,1", {2, 0}, 1},
+        {false, L",2,7,1", {}, 0},
+        // The system install runs resume on the continuation catalogue, which holds no item here.
+        {true, L",2,0,1", {}, 0},
+    };
+    app.m_bAuto = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Modes().CBCDMode = c.systemInstallMode;
+        WriteFileBytes(temp / L"CONTINUE.ST", Utf16Bytes(c.file));
+        StartupStageAccess::ReadContinuation(app);
+        EXPECT_TRUE(app.m_bResumed);
+        EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
+        EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
+    }
+}
+
+TEST_F(StartupStages, ShortcutUnlessCustomAndTheCDsEnvironment)
+{
+    WriteFileBytes(cd / L"BIN\\CENV.BAT", Utf16Bytes(L"set CENV_STAGE=applied\r\n"));
+    for (bool custom : {false, true}) {
+        SCOPED_TRACE(custom);
+        SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
+        app.m_bCustom = custom;
+        StartupStageAccess::PrepareRestartAndEnvironment(app);
+        EXPECT_EQ(!custom, ShortcutExists());
+        EXPECT_EQ(L"applied", EnvironmentValue(L"CENV_STAGE"));
+        DeleteStartupShortcut(app);
+    }
+    SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
+}
+
+TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
+{
+    const std::wstring copy = temp / L"INSTALL.EXE";
+    SavedConfigValue savedCDRoot(L"CDRoot");
+    for (bool restartInitiated : {false, true}) {
+        SCOPED_TRACE(restartInitiated);
+        WriteFileBytes(copy, "copy");
+        WriteConfigValue(L"CDRoot", cd.path());
+        ASSERT_TRUE(CreateStartupShortcut(app));
+        app.m_bRestartInitiated = restartInitiated;
+        StartupStageAccess::CleanUp(app);
+        EXPECT_EQ(restartInitiated, ShortcutExists());
+        std::wstring cdRoot;
+        EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
+        EXPECT_NE(std::wstring::npos, ToUpperCase(PendingRenames()).find(ToUpperCase(copy)));
+        DeleteStartupShortcut(app);
+    }
+}
+
+} // namespace
