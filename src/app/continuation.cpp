@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/value_readers.h"
 #include "engine/file_tree.h"
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
 
@@ -51,11 +52,6 @@ void ParseContinueText(const std::wstring& text, IndexList& queue, int& startPos
         return;
     queue = std::move(parsedQueue);
     startPosition = number;
-}
-
-bool FileExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 HANDLE CreateFileAskingRetry(const std::wstring& path)

@@ -10,6 +10,7 @@
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
 #include "framework/common_controls.h"
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
 #include "platform/environment.h"
@@ -21,11 +22,6 @@
 namespace {
 
 const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
-
-bool FileExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 std::wstring QueryTempPath()
 {

@@ -6,6 +6,7 @@
 #include "catalogue/profile_reader.h"
 #include "catalogue/section_reader.h"
 #include "catalogue/system_section.h"
+#include "framework/files.h"
 #include "framework/overrides.h"
 
 #include <windows.h>
@@ -18,11 +19,6 @@ namespace {
 const wchar_t kContinuationCatalogue[] = L"INSTALL.INI";
 
 using SystemReader = bool (*)(const SectionReader&, CInstallObjectArray&);
-
-bool FileExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // No name at all, or more than the platform's buffer holds (the count it reports then), is a
 // broken file.

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/mode_flags.h"
 #include "catalogue/section_reader.h"
+#include "framework/files.h"
 
 #include <windows.h>
 
@@ -18,11 +19,6 @@ namespace {
 
 // Operating-system items reach the catalogue only from this InstallVersion on.
 const double kFirstVersionWithOSItems = 1.06;
-
-bool PathExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 bool AnyEntryEquals(const std::wstring& value, const std::wstring& wanted, bool trimEntries)
 {
@@ -245,7 +241,7 @@ bool ItemLoader::ReadInstallers(const SectionReader& r, CInstallObject& item) co
 
 bool ItemLoader::ManualProgramExists(const CInstallObject& item) const
 {
-    return PathExists(CatalogueFolder() + L"\\" + item.ManualPath + L"\\" + item.ManualCommand);
+    return FileExists(CatalogueFolder() + L"\\" + item.ManualPath + L"\\" + item.ManualCommand);
 }
 
 void ItemLoader::Redecode(std::wstring& value) const

@@ -2,6 +2,7 @@
 
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
 #include "platform/environment.h"
@@ -20,12 +21,6 @@ using AskToRetry = bool (*)(const std::wstring& text);
 bool AskRetryOrCancel(const std::wstring& text)
 {
     return Prompt(text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
-}
-
-bool FileExists(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A disk value of nothing but zeros means the command is on no particular disk.

@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// True when `path` names an existing file (a folder does not count).
+bool FileExists(const std::wstring& path);
