@@ -6,8 +6,8 @@
 #include "catalogue/value_readers.h"
 #include "engine/file_tree.h"
 #include "framework/files.h"
-#include "framework/prompt.h"
-#include "resources/string_ids.h"
+#include "framework/format.h"
+#include "scripts/generated_file.h"
 
 #include <windows.h>
 
@@ -54,15 +54,19 @@ void ParseContinueText(const std::wstring& text, IndexList& queue, int& startPos
     startPosition = number;
 }
 
-HANDLE CreateFileAskingRetry(const std::wstring& path)
+// A file left by an earlier run is consumed only by an automatic start; any other start deletes
+// it, and an automatic start that finds none has no restart to resume and drops the shortcut.
+bool TakeFileLeftForResume(CInstallApp& app, const std::wstring& path)
 {
-    for (;;) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file != INVALID_HANDLE_VALUE ||
-            PromptString(MB_RETRYCANCEL | MB_ICONWARNING, IDS_FILE_CREATE_FAILED, path) != IDRETRY)
-            return file;
+    if (!app.m_bAuto) {
+        DeleteFileW(path.c_str());
+        return false;
     }
+    if (!FileExists(path)) {
+        DeleteStartupShortcut(app);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -83,14 +87,11 @@ std::wstring ContinueFileText(const IndexList& queue, int startPosition)
 bool WriteContinueFile(const CInstallApp& app, int startPosition)
 {
     std::wstring path = ContinueFilePath(app);
-    HANDLE file = CreateFileAskingRetry(path);
-    if (file == INVALID_HANDLE_VALUE)
+    GeneratedFile file;
+    if (!file.Open(path))
         return false;
-    std::wstring text = ContinueFileText(app.m_arrContinue, startPosition);
-    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    DWORD written = 0;
-    bool complete = WriteFile(file, text.data(), size, &written, nullptr) && written == size;
-    CloseHandle(file);
+    bool complete = file.Write(ContinueFileText(app.m_arrContinue, startPosition));
+    file.Close();
     // A queue cut short would resume at the wrong item; no file resumes nothing.
     if (!complete)
         DeleteFileW(path.c_str());
@@ -103,14 +104,8 @@ void ReadContinueFile(CInstallApp& app)
     app.m_nContinueValue = 0;
     app.m_arrContinue.clear();
     std::wstring path = ContinueFilePath(app);
-    if (!app.m_bAuto) {
-        DeleteFileW(path.c_str());
+    if (!TakeFileLeftForResume(app, path))
         return;
-    }
-    if (!FileExists(path)) {
-        DeleteStartupShortcut(app);
-        return;
-    }
     app.m_bResumed = true;
     std::wstring text;
     ReadUtf16File(path, text);
@@ -120,15 +115,8 @@ void ReadContinueFile(CInstallApp& app)
 
 void ReadContinuationCatalogueFile(CInstallApp& app)
 {
-    std::wstring path = app.m_strTempPath + L"INSTALL.INI";
-    if (!app.m_bAuto) {
-        DeleteFileW(path.c_str());
+    if (!TakeFileLeftForResume(app, app.m_strTempPath + L"INSTALL.INI"))
         return;
-    }
-    if (!FileExists(path)) {
-        DeleteStartupShortcut(app);
-        return;
-    }
     ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto);
     app.m_bResumed = true;
     app.m_bContinuationLoaded = true;

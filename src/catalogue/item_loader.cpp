@@ -241,7 +241,7 @@ bool ItemLoader::ReadInstallers(const SectionReader& r, CInstallObject& item) co
 
 bool ItemLoader::ManualProgramExists(const CInstallObject& item) const
 {
-    return FileExists(CatalogueFolder() + L"\\" + item.ManualPath + L"\\" + item.ManualCommand);
+    return PathExists(CatalogueFolder() + L"\\" + item.ManualPath + L"\\" + item.ManualCommand);
 }
 
 void ItemLoader::Redecode(std::wstring& value) const

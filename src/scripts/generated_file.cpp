@@ -21,12 +21,15 @@ bool GeneratedFile::Open(const std::wstring& path, Mode mode)
     return true;
 }
 
-void GeneratedFile::Write(const std::wstring& piece)
+bool GeneratedFile::Write(const std::wstring& piece)
 {
-    if (handle_ == INVALID_HANDLE_VALUE || piece.empty())
-        return;
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return false;
+    if (piece.empty())
+        return true;
+    DWORD size = static_cast<DWORD>(piece.size() * sizeof(wchar_t));
     DWORD written = 0;
-    WriteFile(handle_, piece.data(), static_cast<DWORD>(piece.size() * sizeof(wchar_t)), &written, nullptr);
+    return WriteFile(handle_, piece.data(), size, &written, nullptr) && written == size;
 }
 
 void GeneratedFile::Close()

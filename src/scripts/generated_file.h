@@ -21,8 +21,9 @@ public:
 
     // False when the user gave up at the create-failure prompt; nothing was created then.
     bool Open(const std::wstring& path, Mode mode = Mode::Replace);
-    // Write errors are ignored: once the file exists there is nothing the user could retry.
-    void Write(const std::wstring& piece);
+    // False when the piece was not written whole. Most callers go on regardless: once the file
+    // exists there is nothing the user could retry.
+    bool Write(const std::wstring& piece);
     template <typename... Args>
     void WriteFormat(const std::wstring& format, const Args&... args)
     {

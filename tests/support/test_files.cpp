@@ -42,11 +42,6 @@ std::string ReadFileBytes(const std::wstring& path)
     return bytes;
 }
 
-bool PathExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::wstring SystemTempPath()
 {
     wchar_t buffer[MAX_PATH + 1] = {};

@@ -1,5 +1,7 @@
 #pragma once
 // Files and folders for tests: real ones, in the Wine prefix's temporary folder.
+#include "framework/files.h"
+
 #include <string>
 
 // The Windows view of a path on the Linux side (Wine's Z: drive).
@@ -9,7 +11,6 @@ std::wstring BuiltProgramPath(const wchar_t* fileName = L"INSTALL.EXE");
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
-bool PathExists(const std::wstring& path);
 std::wstring SystemTempPath();  // with its trailing backslash
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
