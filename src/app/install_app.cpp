@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
+#include "catalogue/profile_reader.h"
 #include "engine/process_runner.h"
 #include "framework/common_controls.h"
 #include "framework/files.h"
@@ -16,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
+#include "scripts/catalogue_writer.h"
 
 #include <windows.h>
 
@@ -122,6 +124,7 @@ bool CInstallApp::IdentifyPlatform()
     if (!EnsureSingleInstance(m_strTitle))
         return false;
     Modes() = ModeFlags();
+    CatalogueWriteRequested() = false;
     m_strProductName.clear();
     m_nOSType = QueryOSCode();
     if (m_nOSType == OSUnknown) {
@@ -206,7 +209,10 @@ bool CInstallApp::LoadMainCatalogue()
     m_strCDModels = CatalogueEnv().modelIdText;
     m_strMachineName = CatalogueEnv().machineModel;
     ApplyLoadedCatalogue();
-    return true;
+    if (Modes().CBCDMode || Modes().CTOMode)
+        m_strTitle = ResourceString(IDS_APP_TITLE_CTO_CBCD);
+    // Without WinPE the Configuration Builder alone has nothing to run here.
+    return !(m_bCustom && !m_catalogue.WINPE);
 }
 
 // The members every successful catalogue read refreshes.
@@ -277,6 +283,27 @@ void CInstallApp::PublishEnvironment()
 {
     WriteConfigValue(L"AppPath", m_strCDRoot);
     PrependBinToPath(*this);
+    if (!m_bAuto)
+        ReadOperatingSystemSet();
+}
+
+// A CD of a set names its siblings' operating systems; the chooser reads them from the registry.
+// The set counts as declared only when all four keys are there.
+void CInstallApp::ReadOperatingSystemSet()
+{
+    ProfileReader profile;
+    profile.Load(m_strCatalogPath);
+    for (const wchar_t* key : {L"ThisOS", L"OperatingSystems", L"CDLabels", L"OSTagFile"}) {
+        std::wstring value = profile.GetString(L"System", key, L"");
+        if (value.empty() || value.size() == ProfileReader::kBufferSize - 1)
+            return;
+        WriteConfigValue(key, value);
+        if (EqualNoCase(key, L"ThisOS"))
+            m_strThisOS = value;
+        else if (EqualNoCase(key, L"OSTagFile"))
+            m_strOSTagFile = value;
+    }
+    m_bOSSetDeclared = true;
 }
 
 bool CInstallApp::PrepareRun()

@@ -89,7 +89,6 @@ private:
     bool LoadMainCatalogue();           // steps 17 to 19
     void PublishEnvironment();          // steps 20 to 22
     bool PrepareRun();                  // steps 23 to 28
-    void Dispatch();                    // step 29
     void CleanUp();                     // step 30
 
     void ReadContinuation();            // steps 25 and 26
@@ -101,9 +100,8 @@ private:
     void ShareCatalogueEnvironment();
     void ApplyLoadedCatalogue();
     bool ShowCatalogueMissing();
+    void ReadOperatingSystemSet();
     void Relaunch();
-
-    friend class CatalogueStartupTest;  // runs steps 13 and 17 alone
 };
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.

@@ -86,6 +86,50 @@ TEST_F(StartupStages, PublishesTheCDRootAndItsToolFolder)
     EXPECT_EQ(cd.path() + L"\\BIN;" + previous, EnvironmentValue(L"PATH"));
 }
 
+TEST_F(StartupStages, OperatingSystemSetIsPublishedOnlyWhenAllFourKeysAreThere)
+{
+    const wchar_t* names[] = {L"AppPath", L"ThisOS", L"OperatingSystems", L"CDLabels", L"OSTagFile"};
+    struct Case {
+        const char* systemKeys;
+        bool automatic;
+        bool declared;
+        std::vector<std::wstring> published;  // values of ThisOS, OperatingSystems, CDLabels, OSTagFile
+    } cases[] = {
+        {"ThisOS=Windows XP\r\nOperatingSystems=Windows XP,Windows 7 (32-bit)\r\nCDLabels=CRV_XP,CRV_W7\r\n"
+         "OSTagFile=OSTAG.TXT\r\n",
+         false, true, {L"Windows XP", L"Windows XP,Windows 7 (32-bit)", L"CRV_XP,CRV_W7", L"OSTAG.TXT"}},
+        // The reading stops at the first missing key.
+        {"ThisOS=Windows XP\r\nOperatingSystems=Windows XP\r\nOSTagFile=OSTAG.TXT\r\n", false, false,
+         {L"Windows XP", L"Windows XP", L"", L""}},
+        {"ThisOS=\r\nOperatingSystems=Windows XP\r\n", false, false, {L"", L"", L"", L""}},
+        // A resumed run has made its choice already.
+        {"ThisOS=Windows XP\r\nOperatingSystems=A\r\nCDLabels=B\r\nOSTagFile=C\r\n", true, false,
+         {L"", L"", L"", L""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<SavedConfigValue>> saved;
+        for (const wchar_t* name : names) {
+            saved.push_back(std::make_unique<SavedConfigValue>(name));
+            DeleteConfigValue(name);
+        }
+        CInstallApp fresh;
+        fresh.m_strCDRoot = cd.path();
+        fresh.m_strCatalogPath = cd / L"INSTALL.INI";
+        fresh.m_bAuto = c.automatic;
+        WriteFileBytes(fresh.m_strCatalogPath, std::string("\r\n[System]\r\n") + c.systemKeys + "[ITEM]\r\nThisOS=x\r\n");
+        StartupStageAccess::PublishEnvironment(fresh);
+        SetEnvironmentVariableW(L"PATH", savedPath.c_str());
+        EXPECT_EQ(c.declared, fresh.m_bOSSetDeclared) << c.systemKeys;
+        for (size_t i = 0; i < 4; ++i) {
+            std::wstring value;
+            ReadConfigValue(names[i + 1], value);
+            EXPECT_EQ(c.published[i], value) << c.systemKeys << " " << names[i + 1];
+        }
+        EXPECT_EQ(c.published[0], fresh.m_strThisOS);
+        EXPECT_EQ(c.published[3], fresh.m_strOSTagFile);
+    }
+}
+
 TEST_F(StartupStages, ResumedQueueMustFitTheCatalogueOfTheRun)
 {
     AddItems(app.m_catalogue, 3);

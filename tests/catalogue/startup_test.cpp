@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+struct StartupStageAccess {
+    static bool LocateCatalogue(CInstallApp& app) { return app.LocateCatalogue(); }
+    static bool LoadMainCatalogue(CInstallApp& app) { return app.LoadMainCatalogue(); }
+};
+
 class CatalogueStartupTest : public CatalogueTest {
 protected:
     CatalogueStartupTest()
@@ -24,8 +29,8 @@ protected:
         installer.m_nInstallType = InstallBuilder;
     }
 
-    bool PreRead() { return installer.LocateCatalogue(); }
-    bool MainLoad() { return installer.LoadMainCatalogue(); }
+    bool PreRead() { return StartupStageAccess::LocateCatalogue(installer); }
+    bool MainLoad() { return StartupStageAccess::LoadMainCatalogue(installer); }
 
     void ExpectRefreshedMembers()
     {
@@ -95,4 +100,33 @@ TEST_F(CatalogueStartupTest, MainLoadEndsStartUpOnAMissingCatalogueOrAnUnknownMa
     EXPECT_FALSE(MainLoad());
     EXPECT_EQ(1u, boxes.shown().size());  // the query shows its own messages, the load adds none
     EXPECT_EQ(ShutdownRequested, installer.m_nRestartMode);  // a failed load refreshes nothing
+}
+
+TEST_F(CatalogueStartupTest, MainLoadSetsTheBuilderTitleAndEndsACustomRunWithoutWinPE)
+{
+    installer.m_strCDRoot = cd.path();
+    installer.m_bAuto = true;
+    struct Case {
+        const wchar_t* supportCTO;
+        const wchar_t* winpe;
+        bool custom;
+        bool goesOn;
+        UINT title;
+    } cases[] = {
+        {L"0", L"0", false, true, IDS_APP_TITLE},
+        {L"1", L"0", false, true, IDS_APP_TITLE_CTO_CBCD},
+        {L"0", L"0", true, false, IDS_APP_TITLE},
+        {L"0", L"1", true, true, IDS_APP_TITLE},
+    };
+    for (const Case& c : cases) {
+        installer.m_strTitle = ResourceString(IDS_APP_TITLE);
+        installer.m_bCustom = c.custom;
+        machine.productName = L"Aero 5100";
+        WriteCatalogue(CatalogueText({SystemSection().Set(L"ModelID", L"Aero 5100").Set(L"SupportCTO", c.supportCTO)
+                                          .Set(L"WINPE", c.winpe)}));
+        EXPECT_EQ(c.goesOn, MainLoad()) << c.supportCTO << c.winpe << c.custom;
+        EXPECT_EQ(ResourceString(c.title), installer.m_strTitle) << c.supportCTO << c.winpe << c.custom;
+        Modes() = ModeFlags();
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
