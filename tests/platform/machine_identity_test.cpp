@@ -1,7 +1,12 @@
 #include "platform/machine_identity.h"
 
 #include "app/install_app.h"
+#include "catalogue/catalogue_environment.h"
+#include "catalogue/catalogue_loader.h"
+#include "catalogue/mode_flags.h"
+#include "framework/overrides.h"
 #include "support/scripted_message_box.h"
+#include "support/test_files.h"
 #include "test_wmi_registration.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +58,38 @@ class MachineIdentityQuery : public ::testing::Test {
 protected:
     CInstallApp app_;
     MachineIdentity identity_;
+};
+
+// The main catalogue load with the identity query it starts with left as the program has it.
+class IdentityInTheCatalogueLoad : public MachineIdentityQuery {
+protected:
+    IdentityInTheCatalogueLoad()
+    {
+        Modes() = ModeFlags();
+        CatalogueEnvironment& env = CatalogueEnv();
+        env = CatalogueEnvironment();
+        env.catalogPath = cd_ / L"INSTALL.INI";
+        env.exeName = L"INSTALL";
+        env.tempPath = cd_.path() + L"\\";
+        env.currentOSName = L"Windows XP";
+    }
+    ~IdentityInTheCatalogueLoad() override
+    {
+        Modes() = ModeFlags();
+        CatalogueEnv() = CatalogueEnvironment();
+    }
+
+    // A CTO catalogue that serves the models of `modelId`.
+    bool LoadCTOCatalogue(const std::string& modelId)
+    {
+        catalogue_.Clear();
+        WriteFileBytes(CatalogueEnv().catalogPath, "; CTO catalogue\r\n[System]\r\nModelName=X100\r\nModelID=" + modelId +
+                                                       "\r\nTempInstallPath=C:\\KTLXTMP\r\nSupportCTO=1\r\n");
+        return ReadCatalogue(catalogue_, false);
+    }
+
+    TempFolder cd_{L"cd"};
+    CInstallObjectArray catalogue_;
 };
 
 } // namespace
@@ -187,6 +224,44 @@ TEST_F(MachineIdentityQuery, ComAlreadyInAnotherModelFails)
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(L"COM initialization failed", boxes.shown()[0].text);
     EXPECT_EQ("", wmi.Calls());
+}
+
+TEST_F(IdentityInTheCatalogueLoad, CTOModeRecognisesTheMachineByProductNameOrBaseboard)
+{
+    ASSERT_EQ(&QueryMachineIdentity, Overrides().queryMachineIdentity);
+    TestWmiRegistration wmi(kMachine);
+    ScriptedMessageBox boxes;
+    struct Case {
+        std::string modelId;
+        bool supported;
+        std::wstring machineModel;
+    } cases[] = {
+        {"Other,BB-X100", true, L"BB-X100"},
+        {"Other,Corvane X100", true, L"Corvane X100"},
+        {"Other", false, L"Corvane X100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelId);
+        ASSERT_TRUE(LoadCTOCatalogue(c.modelId));
+        EXPECT_TRUE(Modes().CTOMode);
+        EXPECT_EQ(c.supported, catalogue_.MachineSupported);
+        EXPECT_EQ(c.machineModel, CatalogueEnv().machineModel);
+        EXPECT_EQ(L"BB-X100", CatalogueEnv().identity.baseboardProduct);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(IdentityInTheCatalogueLoad, QueryFailureEndsTheLoadWithItsOwnText)
+{
+    TestWmiRegistration wmi(EditedMachine("Product=", ""));
+    ScriptedMessageBox boxes;
+
+    EXPECT_FALSE(LoadCTOCatalogue("Other,BB-X100"));
+
+    ASSERT_EQ(1u, boxes.shown().size());
+    EXPECT_EQ(L"Could not get Product info from type 2", boxes.shown()[0].text);
+    EXPECT_FALSE(catalogue_.MachineSupported);
+    EXPECT_FALSE(Modes().CTOMode);
 }
 
 TEST(VersionTag, CharacterBeforeTheFirstDashOrTheWholeText)
