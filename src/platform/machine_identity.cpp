@@ -110,18 +110,22 @@ bool ReadText(IWbemClassObject* object, const wchar_t* name, const wchar_t* erro
 
 bool ReadProduct(IWbemServices* services, MachineIdentity& identity)
 {
-    const wchar_t* error = L"Could not Get Value";
     ComRef<IWbemClassObject> product;
     if (!FirstObject(services, L"Select * from Win32_ComputerSystemProduct",
                      {L"Could not execute Query", L"Could not Enumerate"}, product))
         return false;
     std::wstring name, vendor, version;
-    // The serial number, caption and description must be readable but are not used.
-    if (!ReadText(product.get(), L"UUID", error) || !ReadText(product.get(), L"IdentifyingNumber", error) ||
-        !ReadText(product.get(), L"Name", error, &name) || !ReadText(product.get(), L"Vendor", error, &vendor) ||
-        !ReadText(product.get(), L"Version", error, &version) || !ReadText(product.get(), L"Caption", error) ||
-        !ReadText(product.get(), L"Description", error) || !ReadText(product.get(), L"Name", error, &name))
-        return false;
+    // The UUID, serial number, caption and description must be readable but are not used.
+    const struct {
+        const wchar_t* property;
+        std::wstring* text;
+    } reads[] = {{L"UUID", nullptr},    {L"IdentifyingNumber", nullptr}, {L"Name", &name},
+                 {L"Vendor", &vendor},  {L"Version", &version},         {L"Caption", nullptr},
+                 {L"Description", nullptr}, {L"Name", &name}};
+    for (const auto& read : reads) {
+        if (!ReadText(product.get(), read.property, L"Could not Get Value", read.text))
+            return false;
+    }
     identity.productName = TrimWhiteSpace(name);
     identity.vendor = TrimWhiteSpace(vendor);
     identity.version = TrimWhiteSpace(version);
