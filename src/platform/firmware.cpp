@@ -1,6 +1,7 @@
 #include "platform/firmware.h"
 
 #include "app/install_app.h"
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "platform/os_version.h"
 
@@ -81,7 +82,7 @@ bool DriverInstalledInWindows()
     if (path.back() != L'\\')
         path += L'\\';
     path += L"SYSTEM32\\DRIVERS\\";
-    return GetFileAttributesW((path + kDriverFile).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FileExists(path + kDriverFile);
 }
 
 // The firmware's status word reports success when its second byte is zero.
@@ -230,7 +231,7 @@ bool LoadFirmwareDriver()
     if (app.m_nOSType < OSWinXP || app.m_nOSType > OSWin7_64)
         return false;
     std::wstring driver = app.m_strCDRoot + L"\\" + kDriverFile;
-    if (GetFileAttributesW(driver.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!FileExists(driver))
         return false;
     wchar_t shortPath[MAX_PATH] = {};
     DWORD length = GetShortPathNameW(driver.c_str(), shortPath, MAX_PATH);
@@ -251,4 +252,3 @@ void UnloadFirmwareDriver()
 }
 
 bool FirmwareDriverLoaded() { return g_driverService != nullptr; }
-void ForgetFirmwareDriver() { g_driverService = nullptr; }

@@ -41,6 +41,5 @@ bool FirmwareWriteBootRegister(uint32_t value);
 bool LoadFirmwareDriver();
 // Stops and deletes the kept service.
 void UnloadFirmwareDriver();
-// Whether a temporary driver service is held, and forgetting it without touching it.
+// Whether a temporary driver service is held.
 bool FirmwareDriverLoaded();
-void ForgetFirmwareDriver();
