@@ -134,7 +134,7 @@ TEST(FolderPath, CreatesMissingParentsWithinTenAttempts)
 {
     TempFolder root(L"folders");
     EXPECT_TRUE(CreateFolderPath(root.path()));
-    // Five missing levels take ten attempts: five that fail, five that create.
+    // Five missing levels take nine attempts (four that fail, five that create); six take eleven.
     std::wstring five = root / L"1\\2\\3\\4\\5";
     EXPECT_TRUE(CreateFolderPath(five));
     EXPECT_TRUE(PathExists(five));
