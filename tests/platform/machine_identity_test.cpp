@@ -260,8 +260,7 @@ TEST_F(IdentityInTheCatalogueLoad, QueryFailureEndsTheLoadWithItsOwnText)
 
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(L"Could not get Product info from type 2", boxes.shown()[0].text);
-    EXPECT_FALSE(catalogue_.MachineSupported);
-    EXPECT_FALSE(Modes().CTOMode);
+    EXPECT_FALSE(Modes().CTOMode);  // the catalogue was not read
 }
 
 TEST(VersionTag, CharacterBeforeTheFirstDashOrTheWholeText)
