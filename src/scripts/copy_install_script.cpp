@@ -8,6 +8,7 @@
 #include "scripts/script_rules.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -107,10 +108,10 @@ struct CopyPlan {
         }
         if (!item.AutoToolName.empty()) {
             size_t slash = item.AutoToolName.rfind(L'\\');
-            std::wstring directory = slash == std::wstring::npos ? L"" : item.AutoToolName.substr(0, slash);
-            AddUnique(toolPatterns, (directory.empty() ? L"" : directory + L"\\") + L"*.*");
-            if (!directory.empty())
-                folders.push_back(temp + L"\\" + directory);
+            bool inFolder = slash != std::wstring::npos;
+            AddUnique(toolPatterns, (inFolder ? item.AutoToolName.substr(0, slash + 1) : L"") + L"*.*");
+            if (inFolder && slash > 0)
+                folders.push_back(temp + L"\\" + item.AutoToolName.substr(0, slash));
         }
     }
 
@@ -129,12 +130,15 @@ struct CopyPlan {
     }
 };
 
-int LastDisk(const std::vector<InstallFile>& files)
+// The disks from 1 on that hold files, in ascending order. Disks without files would write
+// nothing, and counting up to a label that reads as a huge number would keep the writer busy for hours.
+std::set<int> DisksInUse(const std::vector<InstallFile>& files)
 {
-    int last = 0;
+    std::set<int> disks;
     for (const InstallFile& f : files)
-        last = std::max(last, DecimalValue(f.disk));
-    return last;
+        if (DecimalValue(f.disk) >= 1)
+            disks.insert(DecimalValue(f.disk));
+    return disks;
 }
 
 // A 32-bit step runs the WinPE twin of the item's command from the RAM drive's base folder.
@@ -317,8 +321,7 @@ private:
         std::wstring currentDisk = L"1";
         int copied = 0;
         const int total = static_cast<int>(files.size());
-        const int lastDisk = LastDisk(files);
-        for (int disk = 1; disk <= lastDisk; ++disk) {
+        for (int disk : DisksInUse(files)) {
             bool firstOfDisk = true;
             for (int index = 0; index < total; ++index) {
                 const InstallFile& file = files[index];
