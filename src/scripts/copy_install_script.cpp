@@ -164,16 +164,15 @@ std::wstring QuotedModels(const StringList& models)
 
 class CopyInstallScript {
 public:
-    CopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilter, const Templates& templates,
-                      bool customMode)
-        : c_(catalogue), factoryFilter_(factoryFilter), t_(templates), customMode_(customMode),
+    CopyInstallScript(GeneratedFile& file, const CInstallObjectArray& catalogue, int factoryFilter,
+                      const Templates& templates, bool customMode)
+        : file_(file), c_(catalogue), factoryFilter_(factoryFilter), t_(templates), customMode_(customMode),
           temp_(catalogue.TempInstallPath), startLevel_(StartLevel(catalogue))
     {
     }
 
-    void Write(GeneratedFile& file)
+    void Write()
     {
-        file_ = &file;
         Put(L"@echo off\r\n");
         if (t_.winPE)
             for (const wchar_t* piece : kWinPEHeader)
@@ -192,7 +191,7 @@ public:
     }
 
 private:
-    void Put(const std::wstring& piece) { file_->Write(piece); }
+    void Put(const std::wstring& piece) { file_.Write(piece); }
 
     bool IsEarly(const CInstallObject& item) const { return item.Level < startLevel_; }
 
@@ -346,13 +345,13 @@ private:
         Put(Format(wholeFolder ? t_.folderCopy : L"copy %%CDDRV%%\\%s %s\\%s /y > nul\r\n", cdPath, temp_, cdPath));
     }
 
+    GeneratedFile& file_;
     const CInstallObjectArray& c_;
     const int factoryFilter_;
     const Templates& t_;
     const bool customMode_;
     const std::wstring temp_;
     const int startLevel_;
-    GeneratedFile* file_ = nullptr;
 };
 
 // The callers go on to prepare the medium at once: give the file system up to ten seconds to show
@@ -373,9 +372,9 @@ int WriteCopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilt
     GeneratedFile file;
     if (!file.Open(path))
         return 0;
-    CopyInstallScript script(catalogue, factoryFilter, bitness == 32 ? kWinPETemplates : kDosTemplates,
-                             CInstallApp::Get().m_bCustom);
-    script.Write(file);
+    CopyInstallScript(file, catalogue, factoryFilter, bitness == 32 ? kWinPETemplates : kDosTemplates,
+                      CInstallApp::Get().m_bCustom)
+        .Write();
     file.Close();
     WaitUntilVisible(path);
     return 1;
