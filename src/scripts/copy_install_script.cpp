@@ -223,6 +223,7 @@ private:
         return steps;
     }
 
+    // The chosen early items; an OS item that was not chosen is stepped but not counted.
     int CountedSteps() const
     {
         int count = 0;
