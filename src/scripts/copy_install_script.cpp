@@ -8,6 +8,7 @@
 #include "scripts/script_rules.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -107,10 +108,10 @@ struct CopyPlan {
         }
         if (!item.AutoToolName.empty()) {
             size_t slash = item.AutoToolName.rfind(L'\\');
-            std::wstring directory = slash == std::wstring::npos ? L"" : item.AutoToolName.substr(0, slash);
-            AddUnique(toolPatterns, (directory.empty() ? L"" : directory + L"\\") + L"*.*");
-            if (!directory.empty())
-                folders.push_back(temp + L"\\" + directory);
+            bool inFolder = slash != std::wstring::npos;
+            AddUnique(toolPatterns, (inFolder ? item.AutoToolName.substr(0, slash + 1) : L"") + L"*.*");
+            if (inFolder && slash > 0)
+                folders.push_back(temp + L"\\" + item.AutoToolName.substr(0, slash));
         }
     }
 
@@ -129,12 +130,15 @@ struct CopyPlan {
     }
 };
 
-int LastDisk(const std::vector<InstallFile>& files)
+// The disks from 1 on that hold files, in ascending order. Disks without files would write
+// nothing, and counting up to a label that reads as a huge number would keep the writer busy for hours.
+std::set<int> DisksInUse(const std::vector<InstallFile>& files)
 {
-    int last = 0;
+    std::set<int> disks;
     for (const InstallFile& f : files)
-        last = std::max(last, DecimalValue(f.disk));
-    return last;
+        if (DecimalValue(f.disk) >= 1)
+            disks.insert(DecimalValue(f.disk));
+    return disks;
 }
 
 // A 32-bit step runs the WinPE twin of the item's command from the RAM drive's base folder.
@@ -160,16 +164,15 @@ std::wstring QuotedModels(const StringList& models)
 
 class CopyInstallScript {
 public:
-    CopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilter, const Templates& templates,
-                      bool customMode)
-        : c_(catalogue), factoryFilter_(factoryFilter), t_(templates), customMode_(customMode),
+    CopyInstallScript(GeneratedFile& file, const CInstallObjectArray& catalogue, int factoryFilter,
+                      const Templates& templates, bool customMode)
+        : file_(file), c_(catalogue), factoryFilter_(factoryFilter), t_(templates), customMode_(customMode),
           temp_(catalogue.TempInstallPath), startLevel_(StartLevel(catalogue))
     {
     }
 
-    void Write(GeneratedFile& file)
+    void Write()
     {
-        file_ = &file;
         Put(L"@echo off\r\n");
         if (t_.winPE)
             for (const wchar_t* piece : kWinPEHeader)
@@ -188,7 +191,7 @@ public:
     }
 
 private:
-    void Put(const std::wstring& piece) { file_->Write(piece); }
+    void Put(const std::wstring& piece) { file_.Write(piece); }
 
     bool IsEarly(const CInstallObject& item) const { return item.Level < startLevel_; }
 
@@ -220,6 +223,7 @@ private:
         return steps;
     }
 
+    // The chosen early items; an OS item that was not chosen is stepped but not counted.
     int CountedSteps() const
     {
         int count = 0;
@@ -317,8 +321,7 @@ private:
         std::wstring currentDisk = L"1";
         int copied = 0;
         const int total = static_cast<int>(files.size());
-        const int lastDisk = LastDisk(files);
-        for (int disk = 1; disk <= lastDisk; ++disk) {
+        for (int disk : DisksInUse(files)) {
             bool firstOfDisk = true;
             for (int index = 0; index < total; ++index) {
                 const InstallFile& file = files[index];
@@ -343,13 +346,13 @@ private:
         Put(Format(wholeFolder ? t_.folderCopy : L"copy %%CDDRV%%\\%s %s\\%s /y > nul\r\n", cdPath, temp_, cdPath));
     }
 
+    GeneratedFile& file_;
     const CInstallObjectArray& c_;
     const int factoryFilter_;
     const Templates& t_;
     const bool customMode_;
     const std::wstring temp_;
     const int startLevel_;
-    GeneratedFile* file_ = nullptr;
 };
 
 // The callers go on to prepare the medium at once: give the file system up to ten seconds to show
@@ -370,9 +373,9 @@ int WriteCopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilt
     GeneratedFile file;
     if (!file.Open(path))
         return 0;
-    CopyInstallScript script(catalogue, factoryFilter, bitness == 32 ? kWinPETemplates : kDosTemplates,
-                             CInstallApp::Get().m_bCustom);
-    script.Write(file);
+    CopyInstallScript(file, catalogue, factoryFilter, bitness == 32 ? kWinPETemplates : kDosTemplates,
+                      CInstallApp::Get().m_bCustom)
+        .Write();
     file.Close();
     WaitUntilVisible(path);
     return 1;

@@ -283,14 +283,6 @@ const wchar_t kEmptyStages[] =
     L"PostInstallCommand=\r\n"
     L"PostInstallFiles=\r\n";
 
-std::wstring Join(std::initializer_list<std::wstring> parts)
-{
-    std::wstring joined;
-    for (const std::wstring& p : parts)
-        joined += p;
-    return joined;
-}
-
 enum class Writer { Diskette, Work, Silent };
 
 int Write(Writer writer, const CInstallObjectArray& catalogue, int factoryFilter)

@@ -33,7 +33,8 @@ CInstallObject& AddOperatingSystem(CInstallObjectArray& c, const wchar_t* manual
     });
 }
 
-// Early items of every kind, later items on disks 1, 2 and a disk that reads 0, tools and stages.
+// Early items of every kind, later items on disks 1, 2, a disk that reads 0 and a large disk number,
+// tools and stages.
 void FillSixteenBitCatalogue(CInstallObjectArray& c)
 {
     c.InstallVersion = L"1.07";
@@ -67,6 +68,11 @@ void FillSixteenBitCatalogue(CInstallObjectArray& c)
     f.AutoFiles = {L"F.DAT"};
     CInstallObject& g = AddChosen(c, L"Not chosen", 1, L"NOTCHOSEN", L"X.BAT");
     g.Selected = false;
+    // A disk label that reads as a large number, and a tool in the tool path's root.
+    CInstallObject& h = AddChosen(c, L"App H", 9, L"APPH", L"H.BAT");
+    h.AutoFiles = {L"H.DAT"};
+    h.AutoDisk = L"2000000000";
+    h.AutoToolName = L"\\ROOT.EXE";
 }
 
 const wchar_t kClearStepVariables[] =
@@ -168,6 +174,7 @@ const wchar_t kSixteenBitCopies[] =
     L"md C:\\T\\TOOLS\r\n"
     L"md C:\\T\\APPE\r\n"
     L"md C:\\T\\APPF\r\n"
+    L"md C:\\T\\APPH\r\n"
     L"md C:\\T\\PRE\r\n"
     L"md C:\\T\\POST\r\n";
 
@@ -176,14 +183,18 @@ const wchar_t kSixteenBitFiles[] =
     L"if exist %CDDRV%\\PRE\\P2.EXE copy %CDDRV%\\PRE\\P2.EXE C:\\T\\PRE /y\r\n"
     L"copy %TOOLPATH%\\TOOLS\\*.* C:\\T\\TOOLS\\*.* /y > nul\r\n"
     L"copy %TOOLPATH%\\*.* C:\\T\\*.* /y > nul\r\n"
+    L"copy %TOOLPATH%\\\\*.* C:\\T\\\\*.* /y > nul\r\n"
     L"copy %CDDRV%\\APPA\\SETUP.BAT C:\\T\\APPA\\SETUP.BAT /y > nul\r\n"
-    L"echo 1 of 4 items copied\r\n"
+    L"echo 1 of 5 items copied\r\n"
     L"copy %CDDRV%\\APPA\\SUB\\DATA.CAB C:\\T\\APPA\\SUB\\DATA.CAB /y > nul\r\n"
-    L"echo 2 of 4 items copied\r\n"
+    L"echo 2 of 5 items copied\r\n"
     L":Insert2\r\n"
     L"xcopy %CDDRV%\\APPE\\*.* C:\\T\\APPE\\*.* /e /y\r\n"
-    L"echo 3 of 4 items copied\r\n"
-    L":Insert4\r\n";
+    L"echo 3 of 5 items copied\r\n"
+    L":Insert4\r\n"
+    L"copy %CDDRV%\\APPH\\H.DAT C:\\T\\APPH\\H.DAT /y > nul\r\n"
+    L"echo 4 of 5 items copied\r\n"
+    L":Insert5\r\n";
 
 const wchar_t kWinPEHeader[] =
     L"@echo off\r\n"
@@ -242,14 +253,6 @@ const wchar_t kWinPEFiles[] =
 const wchar_t kWinPEFolderCopy[] =
     L"%RMDRIVE%\\BIN\\xcopy.exe \"%CDDRV%\\LATER\\*.*\" \"C:\\T\\LATER\\*.*\" /e /y\r\n"
     L"echo 1 of 1 items copied\r\n";
-
-std::wstring Join(std::initializer_list<std::wstring> parts)
-{
-    std::wstring joined;
-    for (const std::wstring& p : parts)
-        joined += p;
-    return joined;
-}
 
 class CopyInstallScript : public ScriptTest {};
 

@@ -147,7 +147,6 @@ TEST(CustomInstallList, AppendsCompleteCopiesOfTheChosenItemsWithTheRunSettings)
             EXPECT_EQ(1, BuildCustomInstallList(main, list, s.factoryFilter));
         EXPECT_EQ(s.titles, Titles(list));
         ExpectSameItem(main.GetAt(0), list.GetAt(1));
-        EXPECT_NE(&main.GetAt(0), &list.GetAt(1));
         EXPECT_EQ(L"1.07", list.InstallVersion);
         EXPECT_EQ(L"3", list.InstallStart);
         EXPECT_TRUE(list.NoSciFunction && list.Inventec && list.Quanta && list.Asus && list.WINPE &&

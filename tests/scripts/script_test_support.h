@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,15 @@ inline std::string Utf16Bytes(const std::wstring& text)
         bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
     }
     return bytes;
+}
+
+// An expected file put together from its pieces.
+inline std::wstring Join(std::initializer_list<std::wstring> parts)
+{
+    std::wstring joined;
+    for (const std::wstring& p : parts)
+        joined += p;
+    return joined;
 }
 
 // A generated file as text, for readable failure messages; empty when odd-sized or missing.
