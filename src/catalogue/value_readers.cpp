@@ -134,7 +134,7 @@ StringList ListNames(const std::wstring& value)
     std::wstring rest = value;
     for (;;) {
         std::wstring name = rest.substr(0, rest.find_first_of(kListSeparators));
-        if (name.empty())
+        if (name.empty() && names.empty())
             return names;
         names.push_back(name);
         if (name.size() >= rest.size())
