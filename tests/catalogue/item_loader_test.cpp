@@ -350,14 +350,16 @@ TEST_F(ItemLoaderTest, CatalogueAndDescriptionEncodings)
         WriteCatalogue(CatalogueText({SystemSection(), ItemSection(L"SOUND", L"Caf\u00e9 Player")
                                                            .Set(L"DescriptionFile", L"DESC.TXT")
                                                            .Set(L"ManualPath", folder)
-                                                           .Set(L"ManualCommand", L"Setup \u00e9.exe /s")}),
+                                                           .Set(L"ManualCommand", L"Setup \u00e9.exe /s"),
+                                      ItemSection(L"VIDEO", L"Video").Set(L"Description", L"Gr\u00fc\u00dfe%zwei")}),
                        encoding);
         ASSERT_TRUE(ReadCatalogue(catalogue, false)) << static_cast<int>(encoding);
-        ASSERT_EQ(1u, catalogue.GetSize()) << static_cast<int>(encoding);
-        const CInstallObject& item = catalogue.GetAt(0);
+        ASSERT_EQ(2u, catalogue.GetSize()) << static_cast<int>(encoding);
+        const CInstallObject& item = *Loaded(L"SOUND");
         EXPECT_EQ(L"Caf\u00e9 Player", item.Title) << static_cast<int>(encoding);
         EXPECT_EQ(description, item.Description) << static_cast<int>(encoding);
         EXPECT_EQ(L"Setup \u00e9.exe", item.ManualCommand) << static_cast<int>(encoding);
+        EXPECT_EQ(L"Gr\u00fc\u00dfe\r\nzwei", Loaded(L"VIDEO")->Description) << static_cast<int>(encoding);
     }
 }
 
