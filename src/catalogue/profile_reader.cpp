@@ -9,28 +9,6 @@ namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-std::wstring Utf16FromBytes(const std::string& bytes, size_t offset, bool bigEndian)
-{
-    std::wstring text((bytes.size() - offset) / 2, L'\0');
-    if (!text.empty())
-        memcpy(&text[0], bytes.data() + offset, text.size() * sizeof(wchar_t));
-    if (bigEndian) {
-        for (wchar_t& c : text)
-            c = static_cast<wchar_t>((c & 0xFF) << 8 | c >> 8);
-    }
-    return text;
-}
-
-std::wstring AnsiToWide(const std::string& bytes)
-{
-    if (bytes.empty())
-        return std::wstring();
-    int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
-    return text;
-}
-
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -66,6 +44,28 @@ void FoldInto(std::wstring& buffer, std::wstring_view text)
 
 } // namespace
 
+std::wstring TextFromCodePage(unsigned codePage, const char* bytes, size_t count)
+{
+    if (count == 0)
+        return std::wstring();
+    int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), nullptr, 0);
+    std::wstring text(length, L'\0');
+    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), &text[0], length);
+    return text;
+}
+
+std::wstring TextFromUtf16(const std::string& bytes, size_t offset, bool bigEndian)
+{
+    std::wstring text((bytes.size() - std::min(offset, bytes.size())) / 2, L'\0');
+    if (!text.empty())
+        memcpy(&text[0], bytes.data() + offset, text.size() * sizeof(wchar_t));
+    if (bigEndian) {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>((c & 0xFF) << 8 | c >> 8);
+    }
+    return text;
+}
+
 std::wstring FoldCase(std::wstring_view text)
 {
     std::wstring folded;
@@ -84,14 +84,14 @@ std::wstring DecodeProfileBytes(const std::string& bytes)
         unsigned char first = bytes[0];
         unsigned char second = bytes[1];
         if (first == 0xFF && second == 0xFE)
-            return Utf16FromBytes(bytes, 2, false);
+            return TextFromUtf16(bytes, 2, false);
         if (first == 0xFE && second == 0xFF)
-            return Utf16FromBytes(bytes, 2, true);
+            return TextFromUtf16(bytes, 2, true);
         // 8-bit text has no NUL bytes: a text character followed by one is UTF-16LE without a mark.
         if (first != 0 && second == 0)
-            return Utf16FromBytes(bytes, 0, false);
+            return TextFromUtf16(bytes, 0, false);
     }
-    return AnsiToWide(bytes);
+    return TextFromCodePage(CP_ACP, bytes.data(), bytes.size());
 }
 
 bool ProfileReader::Load(const std::wstring& path)

@@ -11,7 +11,6 @@ namespace {
 
 const wchar_t kListSeparators[] = L"\t,";
 const size_t kDescriptionBytes = 16384;
-const wchar_t kByteOrderMark = 0xFEFF;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
@@ -19,43 +18,23 @@ wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar
 
 bool IsListSeparator(wchar_t c) { return c == L'\t' || c == L','; }
 
-std::wstring MultiByteToText(UINT codePage, const char* bytes, size_t count)
+// The length of `mark` when the bytes start with it, else 0.
+size_t MarkLength(const std::string& bytes, const std::string& mark)
 {
-    if (count == 0)
-        return std::wstring();
-    int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), nullptr, 0);
-    std::wstring text(length, L'\0');
-    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), &text[0], length);
-    return text;
-}
-
-std::wstring Utf16Text(const std::string& bytes, bool bigEndian)
-{
-    std::wstring text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        unsigned char first = bytes[i];
-        unsigned char second = bytes[i + 1];
-        text += bigEndian ? static_cast<wchar_t>(first << 8 | second) : static_cast<wchar_t>(second << 8 | first);
-    }
-    if (!text.empty() && text[0] == kByteOrderMark)
-        text.erase(0, 1);
-    return text;
-}
-
-std::wstring Utf8Text(const std::string& bytes)
-{
-    size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    return MultiByteToText(CP_UTF8, bytes.data() + skip, bytes.size() - skip);
+    return bytes.compare(0, mark.size(), mark) == 0 ? mark.size() : 0;
 }
 
 // A description file decoded as the catalogue is. The mark of a UTF-16 or UTF-8 file is not text.
 std::wstring DecodeDescription(const std::string& bytes, CatalogueEncoding encoding)
 {
     switch (encoding) {
-    case EncodingUtf16LE: return Utf16Text(bytes, false);
-    case EncodingUtf16BE: return Utf16Text(bytes, true);
-    case EncodingUtf8: return Utf8Text(bytes);
-    default: return MultiByteToText(CP_ACP, bytes.data(), bytes.size());
+    case EncodingUtf16LE: return TextFromUtf16(bytes, MarkLength(bytes, "\xFF\xFE"), false);
+    case EncodingUtf16BE: return TextFromUtf16(bytes, MarkLength(bytes, "\xFE\xFF"), true);
+    case EncodingUtf8: {
+        size_t mark = MarkLength(bytes, "\xEF\xBB\xBF");
+        return TextFromCodePage(CP_UTF8, bytes.data() + mark, bytes.size() - mark);
+    }
+    default: return TextFromCodePage(CP_ACP, bytes.data(), bytes.size());
     }
 }
 
@@ -134,7 +113,7 @@ StringList ListNames(const std::wstring& value)
     std::wstring rest = value;
     for (;;) {
         std::wstring name = rest.substr(0, rest.find_first_of(kListSeparators));
-        if (name.empty())
+        if (name.empty() && names.empty())
             return names;
         names.push_back(name);
         if (name.size() >= rest.size())
@@ -240,7 +219,7 @@ std::wstring DecodeUtf8FromAnsi(const std::wstring& value)
                                      nullptr);
     std::string bytes(length, '\0');
     WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(value.size()), &bytes[0], length, nullptr, nullptr);
-    return MultiByteToText(CP_UTF8, bytes.data(), bytes.size());
+    return TextFromCodePage(CP_UTF8, bytes.data(), bytes.size());
 }
 
 DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text)

@@ -42,7 +42,8 @@ StringList SplitList(const std::wstring& text);
 StringList SplitAtCommas(const std::wstring& text);
 
 // The section names of a Dependencies or Exclusions value: each runs to the next tab or comma;
-// the separators after it are dropped, blanks are kept; an empty name ends the list.
+// the separators after it are dropped, blanks are kept. An empty first name means no names; a
+// value ending in separators ends in an empty name, which no section bears.
 StringList ListNames(const std::wstring& value);
 
 std::optional<bool> ParseBoolean(const std::wstring& value, BooleanFamily family);

@@ -61,6 +61,14 @@ std::vector<MessageCase> MessageCases()
          KeyMessage(L"System", L"Quanta", L"Must be True or False, Yes or No, 1 or 0.")},
         {"ExclusionWithoutSection", WithItem(IniSection(item).Set(L"Exclusions", L"VIDEO")),
          KeyMessage(L"SOUND", L"Exclusions", L"Tag \"VIDEO\" not found.")},
+        // The walk takes the empty name after a trailing comma, and no section bears it.
+        {"ExclusionsEndingInAComma",
+         CatalogueText({SystemSection(), IniSection(item).Set(L"Exclusions", L"VIDEO,"), ItemSection(L"VIDEO")}),
+         KeyMessage(L"SOUND", L"Exclusions", L"Tag \"\" not found.")},
+        // Read by the loader itself before the part-number filter: its message ends the load.
+        {"CTOPartNumberTooLong",
+         CatalogueText({SystemSection().Set(L"SupportCTO", L"1"), IniSection(item).Set(L"CTOPartNumber", kTooLong)}),
+         KeyMessage(L"SOUND", L"CTOPartNumber", L"String exceeds 32KB.")},
         {"CustomInstallWithoutDisketteCommand", WithSystem(SystemSection().Set(L"CustomSystemInstall", L"yes")),
          KeyMessage(L"System", L"MakeDisketteCommand",
                     L"Custom preinstall is enabled, but there is no command to make a boot diskette.")},

@@ -308,12 +308,13 @@ TEST_F(ItemLoaderTest, DependenciesOrderedByLevelAndKnownToTheirDependants)
         ItemSection(L"APP", L"1 app", L"9").Set(L"Dependencies", L"video,CHIPSET,NOSUCH,AUDIO,video"),
         ItemSection(L"AUDIO", L"2 audio", L"5").Set(L"Dependencies", L",CHIPSET"),
         ItemSection(L"VIDEO", L"3 video", L"5").Set(L"Dependencies", L"AUDIO, CHIPSET"),
-        ItemSection(L"CHIPSET", L"4 chipset", L"1"),
+        ItemSection(L"CHIPSET", L"4 chipset", L"1").Set(L"Dependencies", L"NOSUCH,"),
     }));
     // Indexes follow the titles: APP 0, AUDIO 1, VIDEO 2, CHIPSET 3.
     EXPECT_EQ((IndexList{3, 2, 1, 2}), catalogue.GetAt(0).DependsOn);
     EXPECT_TRUE(catalogue.GetAt(1).DependsOn.empty());  // a leading comma ends the list
     EXPECT_EQ((IndexList{1}), catalogue.GetAt(2).DependsOn);  // " CHIPSET" names no section
+    EXPECT_TRUE(catalogue.GetAt(3).DependsOn.empty());  // nor does the empty name after a trailing comma
     EXPECT_EQ((IndexList{0, 2}), catalogue.GetAt(1).RequiredBy);
     EXPECT_EQ((IndexList{0, 0}), catalogue.GetAt(2).RequiredBy);
     EXPECT_EQ((IndexList{0}), catalogue.GetAt(3).RequiredBy);
@@ -349,14 +350,16 @@ TEST_F(ItemLoaderTest, CatalogueAndDescriptionEncodings)
         WriteCatalogue(CatalogueText({SystemSection(), ItemSection(L"SOUND", L"Caf\u00e9 Player")
                                                            .Set(L"DescriptionFile", L"DESC.TXT")
                                                            .Set(L"ManualPath", folder)
-                                                           .Set(L"ManualCommand", L"Setup \u00e9.exe /s")}),
+                                                           .Set(L"ManualCommand", L"Setup \u00e9.exe /s"),
+                                      ItemSection(L"VIDEO", L"Video").Set(L"Description", L"Gr\u00fc\u00dfe%zwei")}),
                        encoding);
         ASSERT_TRUE(ReadCatalogue(catalogue, false)) << static_cast<int>(encoding);
-        ASSERT_EQ(1u, catalogue.GetSize()) << static_cast<int>(encoding);
-        const CInstallObject& item = catalogue.GetAt(0);
+        ASSERT_EQ(2u, catalogue.GetSize()) << static_cast<int>(encoding);
+        const CInstallObject& item = *Loaded(L"SOUND");
         EXPECT_EQ(L"Caf\u00e9 Player", item.Title) << static_cast<int>(encoding);
         EXPECT_EQ(description, item.Description) << static_cast<int>(encoding);
         EXPECT_EQ(L"Setup \u00e9.exe", item.ManualCommand) << static_cast<int>(encoding);
+        EXPECT_EQ(L"Gr\u00fc\u00dfe\r\nzwei", Loaded(L"VIDEO")->Description) << static_cast<int>(encoding);
     }
 }
 

@@ -40,7 +40,7 @@ TEST(SplitList, SkipsBlanksAfterSeparatorsAndKeepsThemBefore)
         EXPECT_EQ(c.expected, SplitList(c.text)) << c.text;
 }
 
-TEST(ListNames, WalksNamesKeepingBlanksAndStopsAtAnEmptyName)
+TEST(ListNames, WalksNamesKeepingBlanksAndStopsAtAnEmptyFirstName)
 {
     const struct {
         std::wstring value;
@@ -49,7 +49,8 @@ TEST(ListNames, WalksNamesKeepingBlanksAndStopsAtAnEmptyName)
         {L"A,B\tC", {L"A", L"B", L"C"}},
         {L"A,, B", {L"A", L" B"}},
         {L",A,B", {}},
-        {L"A,", {L"A"}},
+        {L"A,", {L"A", L""}},
+        {L"A,\t,", {L"A", L""}},
         {L"A", {L"A"}},
         {L"", {}},
     };
