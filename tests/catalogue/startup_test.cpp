@@ -27,6 +27,8 @@ protected:
         installer.m_nRestartMode = ShutdownRequested;
         installer.m_nBootDevice = BootDeviceCD;
         installer.m_nInstallType = InstallBuilder;
+        installer.m_strMachineName = L"Aero 5100";
+        installer.m_strModel = L"stale";
     }
 
     bool PreRead() { return StartupStageAccess::LocateCatalogue(installer); }
