@@ -34,8 +34,7 @@ bool ParseDecimal(const std::wstring& entry, int& value)
 }
 
 // Split like the catalogue's lists; all entries but the last are the queue, the last is the start
-// position. An unusable text leaves
-// both as they are.
+// position. An unusable text leaves both as they are.
 void ParseContinueText(const std::wstring& text, IndexList& queue, int& startPosition)
 {
     StringList entries = SplitList(text);
@@ -88,8 +87,11 @@ bool WriteContinueFile(const CInstallApp& app, int startPosition)
 {
     std::wstring path = ContinueFilePath(app);
     GeneratedFile file;
-    if (!file.Open(path))
+    if (!file.Open(path)) {
+        // A file from an earlier write would resume at a position the run has left behind.
+        DeleteFileW(path.c_str());
         return false;
+    }
     bool complete = file.Write(ContinueFileText(app.m_arrContinue, startPosition));
     file.Close();
     // A queue cut short would resume at the wrong item; no file resumes nothing.

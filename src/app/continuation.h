@@ -13,8 +13,8 @@ std::wstring ContinueFilePath(const CInstallApp& app);
 std::wstring ContinueFileText(const IndexList& queue, int startPosition);
 
 // Writes app.m_arrContinue with `startPosition`. While the file cannot be created the user is
-// asked string 43 with Retry and Cancel. False when nothing was written (Cancel): a restart then
-// does not resume.
+// asked string 43 with Retry and Cancel. False when nothing was written (Cancel): a file left by
+// an earlier write is removed where possible, so that a restart then does not resume.
 bool WriteContinueFile(const CInstallApp& app, int startPosition);
 
 // Start-up: without "AUTO" a continuation file is stale and is deleted unread. In automatic mode a

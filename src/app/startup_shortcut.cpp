@@ -12,7 +12,7 @@ const wchar_t kShellFoldersKey[] = L"Software\\Microsoft\\Windows\\CurrentVersio
 const wchar_t kShortcutName[] = L"RODEVaro";
 
 // The shell records a folder there only once something has asked it for the folder: without the
-// record it is asked directly. False when the key cannot be opened.
+// record it is asked directly. False when the key cannot be opened or the shell knows no folder.
 bool RecordedStartupFolder(std::wstring& folder)
 {
     HKEY key;

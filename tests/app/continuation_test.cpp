@@ -73,7 +73,10 @@ TEST_F(Continuation, FileThatCannotBeCreatedIsAskedForAgain)
         ASSERT_EQ(1u, prompts.shown().size());
         EXPECT_EQ(expectedText, prompts.shown()[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING), prompts.shown()[0].type);
-        EXPECT_EQ(answer == IDRETRY ? Utf16Bytes(L",3,1") : "old", ReadFileBytes(ContinueFile()));
+        // After Cancel the earlier file is gone too: it would resume at a stale position.
+        EXPECT_EQ(answer == IDRETRY, PathExists(ContinueFile()));
+        if (answer == IDRETRY)
+            EXPECT_EQ(Utf16Bytes(L",3,1"), ReadFileBytes(ContinueFile()));
     }
 }
 

@@ -80,11 +80,26 @@ TEST_F(EnvironmentFile, EmptyValueRemovesTheVariableAsTheInterpreterDoes)
     EXPECT_FALSE(IsSet(L"CENV_OLD"));
 }
 
-TEST_F(EnvironmentFile, MissingFileSetsNothing)
+// The whole environment block, variables separated by NULs.
+std::wstring EnvironmentBlock()
 {
-    std::wstring before = EnvironmentValue(L"PATH");
+    wchar_t* block = GetEnvironmentStringsW();
+    const wchar_t* end = block;
+    while (*end)
+        end += wcslen(end) + 1;
+    std::wstring text(static_cast<const wchar_t*>(block), end);
+    FreeEnvironmentStringsW(block);
+    return text;
+}
+
+TEST_F(EnvironmentFile, FileWithoutSetLinesOrNoFileSetsNothing)
+{
+    const std::wstring before = EnvironmentBlock();
     ApplyEnvironmentFile(app);
-    EXPECT_EQ(before, EnvironmentValue(L"PATH"));
+    EXPECT_EQ(before, EnvironmentBlock());
+    WriteEnvironmentFile(Utf16Bytes(L"@echo off\r\nrem The CD's environment\r\nSet CENV_MIXED=1\r\nset CENV_NO_VALUE\r\n"));
+    ApplyEnvironmentFile(app);
+    EXPECT_EQ(before, EnvironmentBlock());
 }
 
 TEST_F(EnvironmentFile, SearchPathStartsWithTheCDsToolFolder)

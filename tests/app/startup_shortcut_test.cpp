@@ -135,6 +135,10 @@ TEST(StartupFolder, RecordedFolderOrTheUsualPlaceForTheSystem)
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                               0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &shellFolders, nullptr));
+    // The key is there but records no Startup folder yet: the shell names it, never an empty folder.
+    const std::wstring unrecorded = StartupFolder(OSWinXP);
+    EXPECT_FALSE(unrecorded.empty());
+    EXPECT_EQ(ShellStartupFolder(), unrecorded);
     const std::wstring recorded = L"D:\\Profiles\\Owner\\Startup";
     RegSetValueExW(shellFolders, L"Startup", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorded.c_str()),
                    static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t)));

@@ -1,5 +1,7 @@
 #include "engine/process_runner.h"
 
+#include "exit_code.h"
+
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/prompt.h"
@@ -54,12 +56,7 @@ protected:
         PROCESS_INFORMATION process;
         if (!RunProcess(app, process, disk, path, command, L"Test command", showMode, useConsoleLauncher))
             return -1;
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return static_cast<int>(exitCode);
+        return WaitForExitCode(process);
     }
 
     CInstallObject& AddManualItem(const std::wstring& command, const std::wstring& arguments)
@@ -153,6 +150,7 @@ TEST_F(ProcessRunner, CancelAsksToExitAndOnlyOkGivesUp)
         {L"2", L"", {IDCANCEL, IDOK}, {insertCD, exit}},
         {L"2", L"", {IDCANCEL, IDCANCEL, IDCANCEL, IDOK}, {insertCD, exit, insertCD, exit}},
         {L"1", L"NOPE", {IDCANCEL, IDOK}, {folderMissing, exit}},
+        {L"2", L"NOPE", {IDCANCEL, IDOK}, {insertCD, exit}},  // the disk is asked for before its folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedTexts[0]);

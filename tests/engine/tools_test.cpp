@@ -1,6 +1,8 @@
 // The CD's small programs, run as the installer runs them.
 #include "engine/process_runner.h"
 
+#include "exit_code.h"
+
 #include "support/test_files.h"
 #include "support/test_installer.h"
 
@@ -16,12 +18,7 @@ int RunHidden(const std::wstring& commandLine)
     PROCESS_INFORMATION process;
     if (StartProcess(commandLine, SystemTempPath(), SW_HIDE, process) != ERROR_SUCCESS)
         return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
+    return WaitForExitCode(process);
 }
 
 TEST(ConsoleLauncher, RunsTheCommandAsGivenAndReturnsItsExitCode)
