@@ -1,5 +1,7 @@
 #include "app/boot_delete.h"
 
+#include "framework/text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,16 +9,6 @@
 #include <string>
 
 namespace {
-
-std::string ToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 size_t FindNoCase(const std::string& text, const std::string& what)
 {
@@ -84,7 +76,7 @@ bool WriteWinInitRename(const std::wstring& winInitPath, const std::wstring& exi
     std::string content;
     bool written = false;
     if (size != INVALID_FILE_SIZE && ReadWhole(file, size, content)) {
-        std::string line = ToAnsi(newPath.empty() ? L"NULL" : newPath) + "=" + ToAnsi(existing) + "\r\n";
+        std::string line = TextToCodePage(CP_ACP, newPath.empty() ? L"NULL" : newPath) + "=" + TextToCodePage(CP_ACP, existing) + "\r\n";
         size_t at = 0;
         std::string insert;
         PlanInsertion(content, line, at, insert);

@@ -1,5 +1,8 @@
 #include "catalogue/profile_reader.h"
 
+#include "framework/files.h"
+#include "framework/text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -8,24 +11,6 @@
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-bool ReadWholeFile(const std::wstring& path, std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size = {};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x40000000;
-    DWORD read = 0;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-        ok = bytes.empty() || ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-        bytes.resize(read);
-    }
-    CloseHandle(file);
-    return ok;
-}
 
 wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
@@ -43,16 +28,6 @@ void FoldInto(std::wstring& buffer, std::wstring_view text)
 }
 
 } // namespace
-
-std::wstring TextFromCodePage(unsigned codePage, const char* bytes, size_t count)
-{
-    if (count == 0)
-        return std::wstring();
-    int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), nullptr, 0);
-    std::wstring text(length, L'\0');
-    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), &text[0], length);
-    return text;
-}
 
 std::wstring TextFromUtf16(const std::string& bytes, size_t offset, bool bigEndian)
 {

@@ -24,8 +24,6 @@ bool SameName(const std::wstring& a, const std::wstring& b);
 
 // The file's bytes as the profile reader sees the text.
 std::wstring DecodeProfileBytes(const std::string& bytes);
-// Bytes of a code page (the ANSI code page, UTF-8) as text.
-std::wstring TextFromCodePage(unsigned codePage, const char* bytes, size_t count);
 // UTF-16 bytes from `offset` on as text; an odd last byte is left out.
 std::wstring TextFromUtf16(const std::string& bytes, size_t offset, bool bigEndian);
 

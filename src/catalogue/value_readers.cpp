@@ -1,6 +1,7 @@
 #include "catalogue/value_readers.h"
 
 #include "catalogue/profile_reader.h"
+#include "framework/text.h"
 
 #include <windows.h>
 
@@ -215,10 +216,7 @@ std::wstring DecodeUtf8FromAnsi(const std::wstring& value)
 {
     if (value.empty())
         return value;
-    int length = WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    std::string bytes(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(value.size()), &bytes[0], length, nullptr, nullptr);
+    std::string bytes = TextToCodePage(CP_ACP, value);
     return TextFromCodePage(CP_UTF8, bytes.data(), bytes.size());
 }
 

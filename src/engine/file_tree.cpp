@@ -1,5 +1,7 @@
 #include "engine/file_tree.h"
 
+#include "framework/files.h"
+
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -73,20 +75,6 @@ bool CopyFileReplacing(const std::wstring& from, const std::wstring& to)
 }
 
 } // namespace
-
-bool ReadWholeFile(const std::wstring& path, std::string& bytes)
-{
-    bytes.clear();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
-    return true;
-}
 
 bool ReadUtf16File(const std::wstring& path, std::wstring& text)
 {

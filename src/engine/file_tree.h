@@ -3,8 +3,6 @@
 // these, and the small files the program reads are read whole.
 #include <string>
 
-// Reads the whole file into `bytes`; false (and nothing read) when it cannot be opened.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 // Reads the whole file as UTF-16LE text without a byte-order mark; the text ends at the first NUL
 // character, and an odd last byte is dropped. False when the file cannot be opened.
 bool ReadUtf16File(const std::wstring& path, std::wstring& text);

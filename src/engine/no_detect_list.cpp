@@ -1,6 +1,7 @@
 #include "engine/no_detect_list.h"
 
-#include "engine/file_tree.h"
+#include "framework/files.h"
+#include "framework/text.h"
 
 #include <windows.h>
 
@@ -17,17 +18,6 @@ std::vector<std::wstring>& NoDetectList()
     return list;
 }
 
-// The file is 8-bit text in the system's code page.
-std::wstring FromAnsi(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-    return wide;
-}
-
 } // namespace
 
 void LoadNoDetectList()
@@ -37,7 +27,8 @@ void LoadNoDetectList()
     std::string text;
     ReadWholeFile(kNoDetectListPath, text);
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        list.push_back(FromAnsi(text.substr(start, end - start)));
+        // The file is 8-bit text in the system's code page.
+        list.push_back(TextFromCodePage(CP_ACP, text.data() + start, end - start));
     DeleteFileW(kNoDetectListPath);
 }
 

@@ -75,8 +75,9 @@ TEST_F(Continuation, FileThatCannotBeCreatedIsAskedForAgain)
         EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING), prompts.shown()[0].type);
         // After Cancel the earlier file is gone too: it would resume at a stale position.
         EXPECT_EQ(answer == IDRETRY, PathExists(ContinueFile()));
-        if (answer == IDRETRY)
+        if (answer == IDRETRY) {
             EXPECT_EQ(Utf16Bytes(L",3,1"), ReadFileBytes(ContinueFile()));
+        }
     }
 }
 
