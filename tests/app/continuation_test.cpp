@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string Utf16Bytes(const std::wstring& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
-
 class Continuation : public ::testing::Test {
 protected:
     Continuation()

@@ -23,11 +23,6 @@ struct StartupStageAccess {
 
 namespace {
 
-std::string Utf16Bytes(const std::wstring& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
-
 std::wstring PendingRenames()
 {
     HKEY key;

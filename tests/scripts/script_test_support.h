@@ -2,6 +2,7 @@
 // Shared by the tests of the catalogue copies and pre-boot scripts.
 #include "app/install_app.h"
 #include "catalogue/install_object.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,6 @@ inline CInstallObject& AddItem(CInstallObjectArray& catalogue, const std::functi
     CInstallObject& added = *item;
     catalogue.Add(std::move(item));
     return added;
-}
-
-// The bytes of a text as the generated files hold it: UTF-16LE, no byte-order mark.
-inline std::string Utf16Bytes(const std::wstring& text)
-{
-    std::string bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
-    return bytes;
 }
 
 // An expected file put together from its pieces.

@@ -15,6 +15,11 @@ std::wstring BuiltProgramPath(const wchar_t* fileName)
     return WinePath(CORVANE_BUILD_DIR) + L"\\" + fileName;
 }
 
+std::string Utf16Bytes(const std::wstring& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

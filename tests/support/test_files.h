@@ -9,6 +9,8 @@ std::wstring WinePath(const char* linuxPath);
 // The program under test, INSTALL.EXE, as built.
 std::wstring BuiltProgramPath(const wchar_t* fileName = L"INSTALL.EXE");
 
+// The bytes of UTF-16LE text without a byte-order mark, as the program writes its files.
+std::string Utf16Bytes(const std::wstring& text);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 std::wstring SystemTempPath();  // with its trailing backslash
