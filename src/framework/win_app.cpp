@@ -21,12 +21,12 @@ std::wstring ModulePath(HINSTANCE instance)
 }
 } // namespace
 
-CWinApp::CWinApp() { g_current = this; }
+CWinApp::CWinApp() : m_previous(g_current) { g_current = this; }
 
 CWinApp::~CWinApp()
 {
     if (g_current == this)
-        g_current = nullptr;
+        g_current = m_previous;
 }
 
 CWinApp* CWinApp::Current() { return g_current; }

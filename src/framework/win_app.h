@@ -18,6 +18,7 @@ public:
     // inside escapes: it is reported and ends the program. Returns the process exit code.
     int Run(HINSTANCE instance, const wchar_t* commandLine);
 
+    // The application object constructed last; when it goes, the one before it is current again.
     static CWinApp* Current();
 
     HINSTANCE m_hInstance = nullptr;
@@ -25,4 +26,7 @@ public:
     std::wstring m_strCmdLine;    // the text after the program name
     std::wstring m_strExeName;    // executable base name without extension
     std::wstring m_strHelpPath;   // executable path with the extension replaced by ".HLP"
+
+private:
+    CWinApp* m_previous;
 };

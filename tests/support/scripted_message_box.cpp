@@ -7,7 +7,8 @@ ScriptedMessageBox* g_active = nullptr;
 }
 
 ScriptedMessageBox::ScriptedMessageBox(std::vector<int> answers, int fallback)
-    : answers_(answers.begin(), answers.end()), fallback_(fallback), previous_(Overrides().messageBox)
+    : answers_(answers.begin(), answers.end()), fallback_(fallback), previous_(Overrides().messageBox),
+      previousActive_(g_active)
 {
     g_active = this;
     Overrides().messageBox = &ScriptedMessageBox::Answer;
@@ -16,7 +17,7 @@ ScriptedMessageBox::ScriptedMessageBox(std::vector<int> answers, int fallback)
 ScriptedMessageBox::~ScriptedMessageBox()
 {
     Overrides().messageBox = previous_;
-    g_active = nullptr;
+    g_active = previousActive_;
 }
 
 int ScriptedMessageBox::Answer(const std::wstring& text, const std::wstring& caption, UINT type)

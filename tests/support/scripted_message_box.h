@@ -1,6 +1,7 @@
 #pragma once
 // Replaces the program's message boxes for the life of the object: answers come from a script,
-// and every box shown is recorded (text, caption, buttons and icon).
+// and every box shown is recorded (text, caption, buttons and icon). Objects may nest: the inner
+// one answers while it lives, then the outer one again.
 #include <windows.h>
 
 #include <deque>
@@ -38,4 +39,5 @@ private:
     std::vector<ShownMessage> shown_;
     std::function<void(size_t)> beforeAnswer_;
     int (*previous_)(const std::wstring&, const std::wstring&, UINT);
+    ScriptedMessageBox* previousActive_;
 };
