@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -173,6 +174,8 @@ TEST_F(WizardTest, PagesAreAppendedOnNextAndRemovedOnBack)
 
             ASSERT_TRUE(ShowsPage(sheet, L"Second page"));
             ExpectButtons(sheet, L"back on, next on, finish hidden");
+            // The platform would put the page template's caption in the title bar.
+            EXPECT_EQ(kTitle, WindowText(sheet));
             ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
 
             ASSERT_TRUE(ShowsPage(sheet, L"Last page"));
@@ -269,6 +272,61 @@ TEST_F(WizardTest, CancelAsksFirstAndClosesWithIdCancel)
     }
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(2, std::count(log.begin(), log.end(), L"first: query cancel"));
+}
+
+TEST_F(WizardTest, NextThatAppendsNothingStaysOnThePage)
+{
+    LoggingPage only(IDD_TEST_PAGE_FIRST, L"only", PSWIZB_NEXT, log);
+    CPropertySheet sheet;
+    sheet.AddPage(&only);
+    INT_PTR result = 0;
+    {
+        UserSession user([] {
+            HWND sheet = WaitForWindow(kTitle);
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(ShowsPage(sheet, L"First page"));
+            ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+            EXPECT_FALSE(WaitForWindowGone(sheet, 500));
+            EXPECT_TRUE(ShowsPage(sheet, L"First page"));
+            ExpectButtons(sheet, L"back off, next on, finish hidden");
+            ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+            EXPECT_TRUE(WaitForWindowGone(sheet));
+        });
+        result = sheet.DoModal();
+    }
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ((std::vector<std::wstring>{L"only: init", L"only: active 1 of 1", L"only: next from 1"}), log);
+}
+
+TEST_F(WizardTest, EveryWayOutButFinishIsIdCancel)
+{
+    struct Case {
+        const wchar_t* way;
+        std::function<bool(HWND)> act;
+    } cases[] = {
+        {L"Cancel button", [](HWND w) { return PressButton(w, IDCANCEL); }},
+        {L"close box", [](HWND w) { return PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE; }},
+        {L"Escape", [](HWND w) { return PostMessageW(FindControl(w, ID_WIZNEXT), WM_KEYDOWN, VK_ESCAPE, 1) != FALSE; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        LoggingPage first(IDD_TEST_PAGE_FIRST, L"first", PSWIZB_NEXT, log);
+        CPropertySheet sheet;
+        sheet.AddPage(&first);
+        INT_PTR result = 0;
+        {
+            UserSession user([&] {
+                HWND sheet = WaitForWindow(kTitle);
+                ASSERT_TRUE(sheet);
+                ASSERT_TRUE(ShowsPage(sheet, L"First page"));
+                ASSERT_TRUE(c.act(sheet));
+                EXPECT_TRUE(WaitForWindowGone(sheet));
+            });
+            result = sheet.DoModal();
+        }
+        EXPECT_EQ(IDCANCEL, result);
+    }
+    EXPECT_EQ(0, std::count(log.begin(), log.end(), L"first: finish"));
 }
 
 TEST_F(WizardTest, ASheetWithoutPagesIsNotShown)
