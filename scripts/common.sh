@@ -45,8 +45,11 @@ ensure_display() {
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   trap 'wineserver -k 2>/dev/null || true; kill $XVFB_PID 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  # Without a display every window test would fail for a reason it cannot tell.
+  echo "Xvfb did not start on $DISPLAY" >&2
+  exit 1
 }
 
 # Window tests leave BMP screenshots; PNG copies are easier to look at.
