@@ -23,7 +23,10 @@ TEST(Format, ConversionsFlagsAndWidths)
         {L"[-07]", Format(L"[%03d]", -7)},
         {L"[  ab][ab  ][abc]", Format(L"[%4s][%-4s][%.3s]", L"ab", L"ab", L"abcdef")},
         {L"[0042]", Format(L"[%.4d]", 42)},
-        {L"c=Z", Format(L"c=%c", L'Z')},
+        {L"[ 7][-7]", Format(L"[% d][% d]", 7, -7)},
+        {L"[7    ][  042]", Format(L"[%-05d][%05.3d]", 7, 42)},
+        {L"fffffffe", Format(L"%x", -2)},
+        {L"c=Z C:", Format(L"c=%c %c:", L'Z', 'C')},
         {L"long 5", Format(L"long %ld", 5L)},
         {L"%q stays", Format(L"%q stays")},
         {L"missing  end", Format(L"missing %s end")},
@@ -47,6 +50,31 @@ TEST(StringTable, MissingEntryIsEmpty)
     EXPECT_TRUE(ResourceString(65000).empty());
 }
 
+// The resource compiler has its own escapes: quotes, backslashes, control characters and
+// trailing blanks must come out of the table as the texts have them.
+TEST(StringTable, TextsSurviveTheResourceCompilerExactly)
+{
+    struct Case {
+        UINT id;
+        std::wstring expected;
+    } cases[] = {
+        {IDS_NOT_ADMINISTRATOR,
+         L"\"Cannot proceed! You do not have rights to use this program. Please see your system administrator."},
+        {IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG,
+         L"ERROR:\t%s\n\nSection:\t%s\nKey:\t%s\n\nString empty or exceeds 32KB."},
+        {IDS_REINSTALL_DISK_SPACE_NOTICE,
+         L"This option will place approximately 200 megabytes of files on your hard drive. You may free up this "
+         L"space after installation from the Add\\Remove Programs applet in Control Panel."},
+        {IDS_DESC_REINSTALL,
+         L"Allows you to reinstall your operating system, leaving your existing software, drivers, folders and Start "
+         L"menu and desktop links intact. However, some files or links may be deleted, or overwritten with different "
+         L"versions.\r\n\r\nCAUTION: BACK UP YOUR SYSTEM BEFORE RUNNING THIS OPTION!" + std::wstring(104, L' ')},
+        {IDS_OSSEL_CAPTION, L"%s  - Operating Systems"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ResourceString(c.id)) << c.id;
+}
+
 TEST(Prompt, GoesThroughTheReplaceableMessageBox)
 {
     ScriptedMessageBox boxes({IDRETRY, IDCANCEL});
@@ -54,8 +82,9 @@ TEST(Prompt, GoesThroughTheReplaceableMessageBox)
     EXPECT_EQ(IDCANCEL, Prompt(L"second", MB_OK));
     EXPECT_EQ(IDOK, Prompt(L"beyond the script", MB_OK));
     ASSERT_EQ(3u, boxes.shown().size());
-    EXPECT_EQ(Format(ResourceString(IDS_FILE_CREATE_FAILED), L"A:\\X.BAT"), boxes.shown()[0].text);
-    EXPECT_NE(std::wstring::npos, boxes.shown()[0].text.find(L"A:\\X.BAT"));
+    EXPECT_EQ(L"ERROR: The file \"A:\\X.BAT\" could not be created.\n\nPlease make sure the diskette is in drive A:\n"
+              L"and the diskette is not write protected.",
+              boxes.shown()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), boxes.shown()[0].buttons());
     EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes.shown()[0].icon());
 }
