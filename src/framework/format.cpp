@@ -10,7 +10,7 @@ FormatArg::FormatArg(const char* text) : kind_(Kind::Text)
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool zero = false;
     bool plus = false;
@@ -21,21 +21,21 @@ struct Spec {
 };
 
 // Reads flags, width, precision and length modifiers after a '%'; returns the index of the conversion.
-size_t ParseSpec(const std::wstring& f, size_t i, Spec& spec)
+size_t ParseDirective(const std::wstring& f, size_t i, Directive& directive)
 {
     for (; i < f.size(); ++i) {
-        if (f[i] == L'-') spec.left = true;
-        else if (f[i] == L'0') spec.zero = true;
-        else if (f[i] == L'+') spec.plus = true;
-        else if (f[i] == L' ') spec.space = true;
+        if (f[i] == L'-') directive.left = true;
+        else if (f[i] == L'0') directive.zero = true;
+        else if (f[i] == L'+') directive.plus = true;
+        else if (f[i] == L' ') directive.space = true;
         else if (f[i] != L'#') break;
     }
     for (; i < f.size() && iswdigit(f[i]); ++i)
-        spec.width = spec.width * 10 + (f[i] - L'0');
+        directive.width = directive.width * 10 + (f[i] - L'0');
     if (i < f.size() && f[i] == L'.') {
-        spec.precision = 0;
+        directive.precision = 0;
         for (++i; i < f.size() && iswdigit(f[i]); ++i)
-            spec.precision = spec.precision * 10 + (f[i] - L'0');
+            directive.precision = directive.precision * 10 + (f[i] - L'0');
     }
     while (i < f.size() && (f[i] == L'h' || f[i] == L'l' || f[i] == L'L' || f[i] == L'I' ||
                             f[i] == L'6' || f[i] == L'4' || f[i] == L'w'))
@@ -54,15 +54,15 @@ std::wstring Digits(unsigned long long value, unsigned base, bool upper)
     return out;
 }
 
-std::wstring Pad(const std::wstring& sign, std::wstring body, const Spec& spec, bool numeric)
+std::wstring Pad(const std::wstring& sign, std::wstring body, const Directive& directive, bool numeric)
 {
     size_t length = sign.size() + body.size();
-    if (length >= spec.width)
+    if (length >= directive.width)
         return sign + body;
-    std::wstring fill(spec.width - length, L' ');
-    if (spec.left)
+    std::wstring fill(directive.width - length, L' ');
+    if (directive.left)
         return sign + body + fill;
-    if (spec.zero && numeric && spec.precision < 0)
+    if (directive.zero && numeric && directive.precision < 0)
         return sign + std::wstring(fill.size(), L'0') + body;
     return fill + sign + body;
 }
@@ -78,39 +78,39 @@ unsigned long long UnsignedLikePrintf(const FormatArg& arg)
     return arg.asUnsigned();
 }
 
-std::wstring FormatNumber(const FormatArg& arg, const Spec& spec)
+std::wstring FormatNumber(const FormatArg& arg, const Directive& directive)
 {
     std::wstring sign;
     unsigned long long magnitude;
-    bool isSigned = spec.conversion == L'd' || spec.conversion == L'i';
+    bool isSigned = directive.conversion == L'd' || directive.conversion == L'i';
     if (isSigned) {
         long long v = arg.asSigned();
         magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        sign = v < 0 ? L"-" : spec.plus ? L"+" : spec.space ? L" " : L"";
+        sign = v < 0 ? L"-" : directive.plus ? L"+" : directive.space ? L" " : L"";
     } else {
         magnitude = UnsignedLikePrintf(arg);
     }
-    unsigned base = (spec.conversion == L'x' || spec.conversion == L'X') ? 16 : 10;
-    std::wstring body = Digits(magnitude, base, spec.conversion == L'X');
-    if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
-        body.insert(0, static_cast<size_t>(spec.precision) - body.size(), L'0');
-    return Pad(sign, body, spec, true);
+    unsigned base = (directive.conversion == L'x' || directive.conversion == L'X') ? 16 : 10;
+    std::wstring body = Digits(magnitude, base, directive.conversion == L'X');
+    if (directive.precision >= 0 && body.size() < static_cast<size_t>(directive.precision))
+        body.insert(0, static_cast<size_t>(directive.precision) - body.size(), L'0');
+    return Pad(sign, body, directive, true);
 }
 
-std::wstring FormatOne(const FormatArg& arg, const Spec& spec)
+std::wstring FormatOne(const FormatArg& arg, const Directive& directive)
 {
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case L's':
     case L'S': {
         std::wstring text = arg.kind() == FormatArg::Kind::Text ? arg.text() : std::wstring();
-        if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-            text.resize(static_cast<size_t>(spec.precision));
-        return Pad(L"", text, spec, false);
+        if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
+            text.resize(static_cast<size_t>(directive.precision));
+        return Pad(L"", text, directive, false);
     }
     case L'c':
-        return Pad(L"", std::wstring(1, static_cast<wchar_t>(arg.asUnsigned())), spec, false);
+        return Pad(L"", std::wstring(1, static_cast<wchar_t>(arg.asUnsigned())), directive, false);
     default:
-        return FormatNumber(arg, spec);
+        return FormatNumber(arg, directive);
     }
 }
 
@@ -131,18 +131,18 @@ std::wstring FormatList(const std::wstring& format, const std::vector<FormatArg>
             out.push_back(format[i]);
             continue;
         }
-        Spec spec;
-        size_t end = ParseSpec(format, i + 1, spec);
+        Directive directive;
+        size_t end = ParseDirective(format, i + 1, directive);
         if (end >= format.size()) {
             out.append(format, i, std::wstring::npos);
             break;
         }
-        spec.conversion = format[end];
-        if (spec.conversion == L'%') {
+        directive.conversion = format[end];
+        if (directive.conversion == L'%') {
             out.push_back(L'%');
-        } else if (IsConversion(spec.conversion)) {
+        } else if (IsConversion(directive.conversion)) {
             if (next < args.size())
-                out += FormatOne(args[next++], spec);
+                out += FormatOne(args[next++], directive);
         } else {
             out.append(format, i, end - i + 1);
         }
