@@ -54,7 +54,7 @@ void DeleteContents(const std::wstring& folder)
 }
 
 // Creates every folder along `path` after its root (drive or share); existing ones are fine.
-bool CreateFolderPath(const std::wstring& path)
+bool CreateMissingFolders(const std::wstring& path)
 {
     const wchar_t* afterRoot = PathSkipRootW(path.c_str());
     size_t end = afterRoot ? static_cast<size_t>(afterRoot - path.c_str()) : 0;
@@ -112,7 +112,7 @@ bool CopyTree(const std::wstring& relativePath, const std::wstring& sourceRoot, 
 {
     std::wstring source = JoinPath(sourceRoot, relativePath);
     std::wstring destination = JoinPath(destinationRoot, relativePath);
-    if (!CreateFolderPath(destination))
+    if (!CreateMissingFolders(destination))
         return false;
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW((source + L"\\*.*").c_str(), &entry);

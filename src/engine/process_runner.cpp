@@ -94,12 +94,6 @@ std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk)
     return cdRoot + L"\\DISK." + disk;
 }
 
-bool FolderExists(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool RetryUnlessUserExits(const std::wstring& text)
 {
     return AskRetryOrCancel(text) || PromptString(MB_OKCANCEL | MB_ICONQUESTION, IDS_CONFIRM_EXIT) != IDOK;

@@ -31,7 +31,6 @@ bool RunCleanupTool(const CInstallApp& app);
 
 // The folder that stands for disk `disk` of a CD set.
 std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk);
-bool FolderExists(const std::wstring& path);
 // Shows `text` with Retry and Cancel; Cancel asks "Are you sure you want to exit?", and only OK
 // there gives up. True to check again (Retry, or Cancel at the second question), false when the
 // user gave up.

@@ -6,5 +6,7 @@ bool FileExists(const std::wstring& path);
 // Reads the whole file into `bytes` (others may keep it open for reading and writing);
 // false, with nothing read, when it cannot be opened.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
+// True when `path` names an existing folder.
+bool FolderExists(const std::wstring& path);
 // True when `path` names an existing file or folder.
 bool PathExists(const std::wstring& path);

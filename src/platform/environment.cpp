@@ -2,6 +2,7 @@
 
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
+#include "framework/files.h"
 #include "platform/os_version.h"
 
 #include <windows.h>
@@ -74,12 +75,6 @@ BOOL CALLBACK FindTitledWindow(HWND window, LPARAM param)
         return TRUE;
     search->found = window;
     return FALSE;
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -161,7 +156,7 @@ bool CreateFolderPath(const std::wstring& path)
         }
         // A file of that name is no folder.
         if (attempt == path)
-            return IsFolder(path);
+            return FolderExists(path);
         attempt = path.substr(0, path.find(L'\\', attempt.size() + 1));
     }
     return false;
@@ -171,7 +166,7 @@ bool EnsureSysPrepFolder()
 {
     if (CInstallApp::Get().m_nOSType != OSWinXP || !Modes().CTOMode)
         return false;
-    return IsFolder(kSysPrepFolder) || CreateFolderPath(kSysPrepFolder);
+    return FolderExists(kSysPrepFolder) || CreateFolderPath(kSysPrepFolder);
 }
 
 bool SetImageState(int mode)

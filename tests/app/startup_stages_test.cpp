@@ -15,6 +15,7 @@
 #include <memory>
 
 struct StartupStageAccess {
+    static bool RunFromTemporaryFolder(CInstallApp& app) { return app.RunFromTemporaryFolder(); }
     static void PublishEnvironment(CInstallApp& app) { app.PublishEnvironment(); }
     static void ReadContinuation(CInstallApp& app) { app.ReadContinuation(); }
     static void PrepareRestartAndEnvironment(CInstallApp& app) { app.PrepareRestartAndEnvironment(); }
@@ -68,6 +69,36 @@ protected:
     TempFolder temp{L"temp"};
     std::wstring savedPath = EnvironmentValue(L"PATH");
 };
+
+TEST_F(StartupStages, CatalogueSwitchesBeforeTheRelaunch)
+{
+    struct Case {
+        bool silentMode, driveCMode, winpe;
+        bool silent;
+        const wchar_t* helpPath;
+    } cases[] = {
+        {true, false, true, true, L"c:\\cd\\install.chm"},
+        {false, true, true, false, L"c:\\cd\\Install2.chm"},
+    };
+    for (const Case& c : cases) {
+        SavedConfigValue saved(L"CDRoot");
+        DeleteConfigValue(L"CDRoot");
+        CInstallApp fresh;
+        fresh.m_strHelpPath = L"c:\\cd\\install.chm";
+        fresh.m_strAppDir = cd.path();
+        fresh.m_strTempPath = temp.path() + L"\\";
+        fresh.m_catalogue.WINPE = c.winpe;
+        Modes().SilentMode = c.silentMode;
+        Modes().DriveCMode = c.driveCMode;
+        // Under WinPE the program runs where it is: no relaunch, no "CDRoot".
+        EXPECT_TRUE(StartupStageAccess::RunFromTemporaryFolder(fresh));
+        std::wstring cdRoot;
+        EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
+        EXPECT_EQ(c.silent, fresh.m_bSilent);
+        EXPECT_EQ(c.helpPath, fresh.m_strHelpPath);
+        Modes() = ModeFlags();
+    }
+}
 
 TEST_F(StartupStages, PublishesTheCDRootAndItsToolFolder)
 {

@@ -2,6 +2,7 @@
 // the file, the section and the key.
 #include "catalogue/catalogue_loader.h"
 #include "catalogue_fixture.h"
+#include "engine/file_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +126,5 @@ TEST_F(CatalogueTest, UnreadableDescriptionFileNamesItsFullPath)
     EXPECT_FALSE(ReadCatalogue(catalogue, false));
     ExpectOneMessage(KeyMessage(L"SOUND", L"DescriptionFile",
                                 L"Can't read from description file \"" + folder + L"\\" + relative + L"\"."));
-    RemoveTree(folder);
+    DeleteTree(folder);
 }

@@ -3,6 +3,7 @@
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "platform/os_version.h"
+#include "engine/file_tree.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ std::string WideBytes(const wchar_t* text)
 
 class SysPrepFolder : public ::testing::Test {
 protected:
-    SysPrepFolder() { RemoveTree(kSysPrep), DeleteFileW(kSysPrep); }
+    SysPrepFolder() { DeleteTree(kSysPrep), DeleteFileW(kSysPrep); }
     ~SysPrepFolder() override
     {
-        RemoveTree(kSysPrep);
+        DeleteTree(kSysPrep);
         DeleteFileW(kSysPrep);
         Modes() = ModeFlags();
     }

@@ -1,5 +1,7 @@
 #include "support/test_files.h"
 
+#include "engine/file_tree.h"
+
 #include <windows.h>
 
 std::wstring WinePath(const char* linuxPath)
@@ -54,27 +56,6 @@ std::wstring SystemTempPath()
     return buffer;
 }
 
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 TempFolder::TempFolder(const std::wstring& prefix)
 {
     static unsigned counter = 0;
@@ -86,4 +67,4 @@ TempFolder::TempFolder(const std::wstring& prefix)
     }
 }
 
-TempFolder::~TempFolder() { RemoveTree(path_); }
+TempFolder::~TempFolder() { DeleteTree(path_); }

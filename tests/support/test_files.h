@@ -30,5 +30,3 @@ private:
     std::wstring path_;
 };
 
-// Removes a folder tree, read-only files included.
-void RemoveTree(const std::wstring& path);
