@@ -18,6 +18,7 @@
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "scripts/catalogue_writer.h"
+#include "ui/os_chooser.h"
 
 #include <windows.h>
 
@@ -115,6 +116,7 @@ bool CInstallApp::InitInstance()
     PublishEnvironment();
     if (!PrepareRun())
         return false;
+    DispatchRun();
     CleanUp();
     return false;
 }
@@ -308,6 +310,13 @@ void CInstallApp::ReadOperatingSystemSet()
 
 bool CInstallApp::PrepareRun()
 {
+    if (m_bOSSetDeclared && !RunOSChooserStep(*this))
+        return false;
+    // A machine the CD is not for leaves nothing behind either.
+    if (!ApplyApplicability()) {
+        CleanUp();
+        return false;
+    }
     ReadContinuation();
     PrepareRestartAndEnvironment();
     return true;

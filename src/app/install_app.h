@@ -33,6 +33,16 @@ public:
     // Parses the switches out of a command line (found as substrings of its upper-cased copy).
     void ParseCommandLine(const std::wstring& commandLine);
 
+    // Step 24: which install types are offered; false ends start-up.
+    bool ApplyApplicability();
+    // Step 29: the one run start-up makes, with or without the wizard.
+    void DispatchRun();
+
+    // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.
+    int PrepareCustomDiskette();
+    int PrepareCustomWinPE();
+    int PrepareBootDiskette();
+
     bool m_bNoMaximize = false;
     std::wstring m_strCDRoot;
     std::wstring m_strAppDir;
@@ -102,6 +112,14 @@ private:
     bool ShowCatalogueMissing();
     void ReadOperatingSystemSet();
     void Relaunch();
+
+    void DispatchSilentSystemInstall();
+    void DispatchAutomaticRun();
+    void DispatchWizard();
+    void StartApplicationsInstall();
+    void StartRestore();
+    void StartConfigurationBuilder();
+    void StartReinstall();
 };
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.

@@ -1,0 +1,4 @@
+#include "ui/help.h"
+
+// Placeholder until help is built.
+void OpenHelpContents(HWND) {}

@@ -1,0 +1,8 @@
+#pragma once
+// The operating-system chooser of a CD set (start-up step 23).
+
+class CInstallApp;
+
+// True when start-up is to go on, false when it is to end (another program was started, or the
+// user cancelled).
+bool RunOSChooserStep(CInstallApp& app);

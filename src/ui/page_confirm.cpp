@@ -1,0 +1,3 @@
+#include "ui/page_confirm.h"
+
+CPageConfirm::CPageConfirm() : CWizardPage(107) {}

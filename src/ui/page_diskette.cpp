@@ -1,0 +1,3 @@
+#include "ui/page_diskette.h"
+
+CPageDiskette::CPageDiskette() : CWizardPage(105) {}

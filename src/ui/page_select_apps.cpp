@@ -1,0 +1,3 @@
+#include "ui/page_select_apps.h"
+
+CPageSelectApps::CPageSelectApps() : CWizardPage(102) {}

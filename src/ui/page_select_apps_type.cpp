@@ -1,0 +1,3 @@
+#include "ui/page_select_apps_type.h"
+
+CPageSelectAppsType::CPageSelectAppsType() : CWizardPage(144) {}

@@ -1,0 +1,3 @@
+#include "ui/page_select_partitions.h"
+
+CPageSelectPartitions::CPageSelectPartitions() : CWizardPage(103) {}

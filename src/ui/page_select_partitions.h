@@ -1,0 +1,7 @@
+#pragma once
+#include "ui/wizard_page.h"
+
+class CPageSelectPartitions : public CWizardPage {
+public:
+    CPageSelectPartitions();
+};
