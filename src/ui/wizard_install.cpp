@@ -23,9 +23,5 @@ std::wstring CWizardInstall::BaseTitle() const
 
 std::wstring CWizardInstall::PageTitle(UINT id) const { return Format(ResourceString(id), BaseTitle()); }
 
-INT_PTR RunInstallWizard(CInstallApp&)
-{
-    CWizardInstall wizard;
-    wizard.AddPage(&wizard.m_pageSelectType);
-    return wizard.DoModal();
-}
+// Placeholder until the pages exist: the wizard is not shown yet.
+INT_PTR RunInstallWizard(CInstallApp&) { return IDCANCEL; }
