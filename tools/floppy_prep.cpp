@@ -52,8 +52,8 @@ int wmain()
     int chosen = static_cast<int>(GetPrivateProfileIntW(L"FLOPPREP", L"ExitCode", 0, settings.c_str()));
     if (chosen != 0)
         return Finish(chosen, L"diskette left as it was");
-    // Only a removable drive is ever formatted.
-    if (GetDriveTypeW(kDisketteRoot) != DRIVE_REMOVABLE)
+    // Only a removable drive is ever formatted, and only with a diskette in it.
+    if (GetDriveTypeW(kDisketteRoot) != DRIVE_REMOVABLE || GetFileAttributesW(kDisketteRoot) == INVALID_FILE_ATTRIBUTES)
         return Finish(kNoDiskette, L"no diskette in drive A:");
     if (!EmptyFolder(kDisketteRoot))
         return Finish(kCannotWrite, L"the diskette in drive A: could not be formatted");

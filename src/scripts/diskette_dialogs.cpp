@@ -105,7 +105,9 @@ bool CDlgCustomRestart::OnInitDialog()
         SetItemText(id, Format(GetItemText(id), word));
     CStatic(GetItem(IDC_RESTART_ICON)).SetIcon(LoadIconW(nullptr, IDI_INFORMATION));
     MessageBeep(MB_ICONINFORMATION);
-    return true;
+    // Exit is the default: Enter must not restart the machine.
+    ::SetFocus(GetItem(IDC_RESTART_EXIT));
+    return false;
 }
 
 bool CDlgCustomRestart::OnButtonClicked(int id)

@@ -3,84 +3,87 @@
 #include "support/window_driver.h"
 
 #include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
-const wchar_t kDrivesKey[] = L"Software\\Wine\\Drives";
-const wchar_t kDriveValue[] = L"a:";
-const wchar_t kFloppy[] = L"floppy";
+// Wine's drive manager defines a drive letter for a Linux folder (and removes it when no folder
+// is given). The request is a fixed part followed by the folder's Linux path, 8-bit, at
+// `mountPointOffset`.
+const wchar_t kDriveManager[] = L"\\\\.\\MountPointManager";
+const DWORD kDefineLinuxDrive = CTL_CODE(0x6d, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+struct DefineLinuxDrive {
+    ULONG size;
+    ULONG type;  // DRIVE_REMOVABLE, ...
+    ULONG fsType;
+    DWORD serial;
+    ULONGLONG linuxDevice;
+    WCHAR letter;
+    USHORT mountPointOffset;  // 0: remove the drive
+    USHORT deviceOffset;
+    USHORT labelOffset;
+};
 
 // The Linux path of an existing Windows path (Wine's own conversion); empty when there is none.
-std::wstring UnixPath(const std::wstring& path)
+std::string LinuxPath(const std::wstring& path)
 {
-    using ToUnix = char*(CDECL*)(const wchar_t*);
-    auto toUnix = reinterpret_cast<ToUnix>(
+    using ToLinux = char*(CDECL*)(const wchar_t*);
+    auto toLinux = reinterpret_cast<ToLinux>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* unixPath = toUnix ? toUnix(path.c_str()) : nullptr;
-    if (!unixPath)
-        return std::wstring();
-    std::string bytes = unixPath;
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return std::wstring(bytes.begin(), bytes.end());
+    char* linuxPath = toLinux ? toLinux(path.c_str()) : nullptr;
+    if (!linuxPath)
+        return std::string();
+    std::string result = linuxPath;
+    HeapFree(GetProcessHeap(), 0, linuxPath);
+    return result;
 }
 
-// The prefix's drive links: C:\ is "<prefix>/dosdevices/c:/".
-std::wstring DriveLinkA()
+// An empty folder removes the drive.
+bool DefineDriveA(const std::string& linuxFolder)
 {
-    std::wstring cLink = UnixPath(L"C:\\");
-    size_t at = cLink.rfind(L"c:");
-    return at == std::wstring::npos ? std::wstring() : cLink.substr(0, at) + L"a:";
-}
-
-// Wine starts Linux programs too: the drive link is a Linux symbolic link.
-void RunLinuxCommand(std::wstring commandLine)
-{
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return;
-    WaitForSingleObject(process.hProcess, kDriverTimeout);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-}
-
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-bool SetDriveType(bool floppy)
-{
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDrivesKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    std::vector<char> request(sizeof(DefineLinuxDrive) + linuxFolder.size() + 1, '\0');
+    auto* define = reinterpret_cast<DefineLinuxDrive*>(request.data());
+    define->size = static_cast<ULONG>(request.size());
+    define->letter = L'a';
+    if (!linuxFolder.empty()) {
+        define->type = DRIVE_REMOVABLE;
+        define->mountPointOffset = sizeof(DefineLinuxDrive);
+        memcpy(request.data() + sizeof(DefineLinuxDrive), linuxFolder.c_str(), linuxFolder.size());
+    }
+    HANDLE manager = CreateFileW(kDriveManager, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (manager == INVALID_HANDLE_VALUE)
         return false;
-    LONG result = floppy ? RegSetValueExW(key, kDriveValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(kFloppy),
-                                          sizeof(kFloppy))
-                         : RegDeleteValueW(key, kDriveValue);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
+    DWORD returned = 0;
+    BOOL done = DeviceIoControl(manager, kDefineLinuxDrive, request.data(), static_cast<DWORD>(request.size()),
+                                nullptr, 0, &returned, nullptr);
+    CloseHandle(manager);
+    return done != FALSE;
 }
 
 } // namespace
 
 RemovableDriveA::RemovableDriveA(const std::wstring& folder) : folder_(folder) { Insert(); }
 
-RemovableDriveA::~RemovableDriveA()
-{
-    Eject();
-    SetDriveType(false);
-}
+RemovableDriveA::~RemovableDriveA() { Eject(); }
 
 bool RemovableDriveA::Insert()
 {
-    SetDriveType(true);
-    RunLinuxCommand(L"/bin/ln -sfn " + Quoted(UnixPath(folder_)) + L" " + Quoted(DriveLinkA()));
-    return WaitUntil(Ready);
+    std::string linuxFolder = LinuxPath(folder_);
+    return !linuxFolder.empty() && DefineDriveA(linuxFolder) && WaitUntil(Ready);
 }
 
 bool RemovableDriveA::Eject()
 {
-    RunLinuxCommand(L"/bin/rm -f " + Quoted(DriveLinkA()));
-    return WaitUntil([] { return GetDriveTypeW(L"A:\\") == DRIVE_NO_ROOT_DIR; });
+    return DefineDriveA(std::string()) &&
+           WaitUntil([] { return GetFileAttributesW(L"A:\\") == INVALID_FILE_ATTRIBUTES; });
 }
 
-bool RemovableDriveA::Ready() { return GetDriveTypeW(L"A:\\") == DRIVE_REMOVABLE; }
+bool RemovableDriveA::Ready()
+{
+    return GetDriveTypeW(L"A:\\") == DRIVE_REMOVABLE && GetFileAttributesW(L"A:\\") != INVALID_FILE_ATTRIBUTES;
+}
