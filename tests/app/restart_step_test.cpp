@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -25,6 +27,18 @@ BOOL WINAPI RecordExitWindows(UINT flags, DWORD reason)
 {
     g_exitRequests.push_back(flags | (reason ? 0x80000000u : 0));
     return g_exitAccepted;
+}
+
+void RemovePrivilege(const wchar_t* name)
+{
+    HANDLE token;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token);
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid);
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_REMOVED;
+    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    CloseHandle(token);
 }
 
 enum Switch { NoSci = 1, Inventec = 2, Quanta = 4, Asus = 8 };
@@ -210,6 +224,33 @@ TEST_F(RestartStepTest, ToolThatIsMissingIsReportedAndTheRestartGoesOn)
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(0u, boxes.shown()[0].text.find(L"Error executing:\nPRIOC.EXE\n\n"));
     EXPECT_EQ(std::vector<UINT>{EWX_REBOOT}, g_exitRequests);
+}
+
+// Run in a child process: the privilege cannot be given back to the token once removed.
+TEST_F(RestartStepTest, WithoutTheRightToChangeFirmwareSettingsTheUserRestartsByHand)
+{
+    EXPECT_EXIT(
+        {
+            SetSwitches(NoSci);
+            app.m_nBootDevice = BootDeviceDiskette;
+            app.m_nRestartMode = RestartRequested;
+            RemovePrivilege(L"SeSystemEnvironmentPrivilege");
+            ScriptedMessageBox boxes;
+            app.m_nOSType = OSWinXP;
+            RestartStep(app);
+            bool refused = boxes.shown().size() == 1 &&
+                           boxes.shown()[0].text == ResourceString(IDS_BOOT_DEVICE_FAILED) &&
+                           boxes.shown()[0].icon() == MB_ICONWARNING && g_exitRequests.empty() &&
+                           CdToolsLogLines().empty();
+            // Windows 98 knows no such right: the boot device is set and the restart made.
+            app.m_nOSType = OSWin98;
+            RestartStep(app);
+            bool restarted = boxes.shown().size() == 1 && g_exitRequests == std::vector<UINT>{EWX_REBOOT} &&
+                             CdToolsLogLines().size() == 1;
+            fprintf(stderr, "refused %d, restarted %d\n", refused, restarted);
+            exit(refused && restarted ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "refused 1, restarted 1");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "catalogue/mode_flags.h"
 #include "engine/system_install_runs.h"
 #include "framework/overrides.h"
+#include "platform/environment.h"
 #include "platform/oem_id_notice.h"
 #include "platform/os_version.h"
 #include "resources/diskette_ids.h"
@@ -670,6 +671,60 @@ TEST_F(RestartDialog, InstallAsksUntilTheUserRestartsOrConfirmsLeaving)
         for (size_t i = 0; i < c.shown.size(); ++i)
             EXPECT_EQ(c.shown[i], boxes.shown()[i].text);
     }
+}
+
+std::wstring ImageState()
+{
+    wchar_t value[100] = {};
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup\\State", L"ImageState",
+                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"missing";
+    return value;
+}
+
+// Leaving without the restart ends a CTO system install on Vista and 7: the image state held
+// for it is released.
+TEST_F(RestartDialog, LeavingReleasesTheImageStateOnlyForACTOInstallOnVistaAnd7)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup\\State",
+                                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    RegCloseKey(key);
+    struct Case {
+        int osCode;
+        bool ctoMode;
+        bool released;
+    } cases[] = {
+        {OSWin7_64, true, true},
+        {OSVista32, true, true},
+        {OSWinXP, true, false},
+        {OSWin7_32, false, false},
+    };
+    app.m_nInstallType = InstallBuilder;
+    app.m_catalogue.MachineSupported = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "OS " << c.osCode << ", CTO " << c.ctoMode);
+        ASSERT_TRUE(SetImageState(ImageStateHold));
+        app.m_nOSType = c.osCode;
+        Modes().CTOMode = c.ctoMode;
+        ScriptedMessageBox boxes({IDCANCEL, IDOK});
+        CDlgCustomRestart dialog(app);
+        INT_PTR result = 0;
+        {
+            UserSession user([&] {
+                HWND window = WaitForDialogWith(IDC_RESTART_INSTALL);
+                ASSERT_TRUE(window);
+                ASSERT_TRUE(PressButton(window, IDC_RESTART_INSTALL));
+                EXPECT_TRUE(WaitForWindowGone(window));
+            });
+            result = dialog.DoModal();
+        }
+        Modes() = ModeFlags();
+        EXPECT_EQ(CDlgCustomRestart::ResultExit, result);
+        EXPECT_EQ(c.released ? L"IMAGE_STATE_COMPLETE" : L"IMAGE_STATE_SPECIALIZE_RESEAL_TO_AUDIT", ImageState());
+    }
+    SetImageState(ImageStateRelease);
 }
 
 } // namespace
