@@ -51,7 +51,12 @@ public:
 
     // False when the user stopped (the flow has then ended).
     bool PrepareDiskette();
-    bool StopRequested() const { return m_cancelState == DisketteStopRequested; }
+    // Serves the progress window first, so that a Cancel pressed since the last step counts.
+    bool StopRequested()
+    {
+        CDlgDisketteProgress::PumpPendingMessages();
+        return m_cancelState == DisketteStopRequested;
+    }
     // Every stop: no restart, the progress window closed.
     int Stop();
     // The diskette is ready: the user chooses whether to restart from it now.
@@ -108,7 +113,6 @@ DisketteFlow::ToolOutcome DisketteFlow::RunFloppyPrepTool()
     for (;;) {
         if (!GetExitCodeProcess(process.hProcess, &exitCode))
             break;
-        CDlgDisketteProgress::PumpPendingMessages();
         if (StopRequested()) {
             if (exitCode == STILL_ACTIVE)
                 TerminateProcess(process.hProcess, 1);

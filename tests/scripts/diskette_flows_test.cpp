@@ -517,6 +517,34 @@ TEST_F(DisketteFlows, CancelNotConfirmedLetsFloppyPrepGoOn)
     EXPECT_EQ(ResourceString(IDS_CONFIRM_EXIT), boxes.shown()[0].text);
 }
 
+TEST_F(DisketteFlows, CancelConfirmedBetweenTheFilesStopsBeforeTheNextOne)
+{
+    app.m_nInstallType = InstallBuilder;
+    app.m_nRestartMode = RestartByCommandLine;
+    // The install script cannot be created at first; while its prompt is open the user presses
+    // the progress window's Cancel, then fixes the cause and answers Retry.
+    const std::wstring script = L"C:\\KTLXTMP\\COPYINST32.BAT";
+    CreateDirectoryW(kWorkFolder, nullptr);
+    DeleteFileW(script.c_str());
+    CreateDirectoryW(script.c_str(), nullptr);
+    ScriptedMessageBox boxes({IDRETRY, IDOK});
+    boxes.BeforeAnswer([&](size_t index) {
+        if (index != 0)
+            return;
+        RemoveDirectoryW(script.c_str());
+        PostMessageW(FindWindowW(L"#32770", AppTitle().c_str()), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(0, app.PrepareCustomDiskette());
+    EXPECT_EQ(RestartNone, app.m_nRestartMode);
+    ASSERT_EQ(2u, boxes.shown().size());
+    EXPECT_EQ(ResourceString(IDS_CONFIRM_EXIT), boxes.shown()[1].text);
+    EXPECT_TRUE(FileExists(script));
+    // The detection script follows the install script before the next look at Cancel.
+    EXPECT_EQ((std::vector<std::wstring>{L"DETECT.BAT", L"INSTALL.INI", L"fat32.tag", L"fdd.tag"}),
+              Names(FilesIn(floppy.path())));
+    EXPECT_FALSE(FindWindowW(L"#32770", AppTitle().c_str()));
+}
+
 TEST_F(DisketteFlows, TagThatCannotBeWrittenStopsTheFlowWithoutARestart)
 {
     app.m_nInstallType = InstallReinstall;
