@@ -83,6 +83,8 @@ BootDeviceChange PlanBootDeviceChange(const CInstallApp& app)
     return change;
 }
 
+bool BootToolNamed() { return SelectedBootTool() != nullptr; }
+
 std::wstring BootToolCommand(const std::wstring& cdRoot, BootTool tool, int number)
 {
     const BootToolRow& row = RowOf(tool);
@@ -114,7 +116,7 @@ void RestartStep(CInstallApp& app)
         PromptString(MB_OK | MB_ICONWARNING, IDS_BOOT_DEVICE_FAILED);
         return;
     }
-    if (!SelectedBootTool())
+    if (!BootToolNamed())
         ChooseFirmwareAccessLoadingTheDriver(app.m_nOSType);
     ApplyBootDeviceChange(app, PlanBootDeviceChange(app));
     if (FirmwareDriverLoaded())

@@ -20,6 +20,8 @@ struct BootDeviceChange {
 // Decided from the boot device asked for, the catalogue's boot-from-CD command and the
 // manufacturer switches; the operating system does not enter into it.
 BootDeviceChange PlanBootDeviceChange(const CInstallApp& app);
+// True when a manufacturer switch of the catalogue names one of the CD's boot-order tools.
+bool BootToolNamed();
 // The tool's command line: its path in the CD's BIN folder and the number appended to its fixed text.
 std::wstring BootToolCommand(const std::wstring& cdRoot, BootTool tool, int number);
 // Runs the tool hidden through the console launcher in the CD's BIN folder and waits for it.

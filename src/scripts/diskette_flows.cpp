@@ -1,7 +1,7 @@
 #include "scripts/diskette_flows.h"
 
 #include "app/install_app.h"
-#include "catalogue/mode_flags.h"
+#include "app/restart_step.h"
 #include "engine/process_runner.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
@@ -49,7 +49,7 @@ class DisketteFlow {
 public:
     explicit DisketteFlow(CInstallApp& app) : m_app(app) {}
 
-    // False when the user stopped (the flow has then ended).
+    // False when the user stopped or gave up (the flow has then ended).
     bool PrepareDiskette();
     // Serves the progress window first, so that a Cancel pressed since the last step counts.
     bool StopRequested()
@@ -156,12 +156,6 @@ void DisketteFlow::CloseProgress()
         m_progress->Close();
 }
 
-bool AnyBootToolSwitch()
-{
-    const ModeFlags& modes = Modes();
-    return modes.NoSciMode || modes.InventecMode || modes.QuantaMode || modes.AsusMode;
-}
-
 } // namespace
 
 bool WriteTagFile(const std::wstring& path)
@@ -199,7 +193,7 @@ int CInstallApp::PrepareCustomWinPE()
 int CInstallApp::PrepareBootDiskette()
 {
     // The CD's boot-order tool makes the machine start from the CD: no diskette is needed.
-    if (AnyBootToolSwitch() && IsNTFamily(m_nOSType)) {
+    if (BootToolNamed() && IsNTFamily(m_nOSType)) {
         m_nRestartMode = RestartRequested;
         m_nBootDevice = BootDeviceCD;
         return 1;
