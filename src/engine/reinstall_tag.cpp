@@ -1,6 +1,6 @@
 #include "engine/system_install_runs.h"
 
 #include "app/install_app.h"
+#include "scripts/diskette_flows.h"
 
-// Placeholder until the reinstall tag is built.
-bool WriteReinstallTag(CInstallApp&) { return false; }
+bool WriteReinstallTag(CInstallApp&) { return WriteTagFile(L"c:\\res.tag"); }

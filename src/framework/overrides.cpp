@@ -27,7 +27,8 @@ void RealGetNativeSystemInfo(SYSTEM_INFO* info)
         GetSystemInfo(info);
 }
 
-const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity};
+const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity,
+                               ExitWindowsEx};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

@@ -14,6 +14,8 @@ struct SystemOverrides {
     void (*getNativeSystemInfo)(SYSTEM_INFO* info);
     // The machine identity query, which Wine's management interface cannot answer.
     bool (*queryMachineIdentity)(MachineIdentity& identity);
+    // Logs off, restarts or shuts down Windows: a test must never end its own session.
+    BOOL(WINAPI* exitWindowsEx)(UINT flags, DWORD reason);
 };
 
 SystemOverrides& Overrides();
