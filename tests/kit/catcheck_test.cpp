@@ -484,3 +484,76 @@ TEST(CatalogueCheck, ExitCodes)
         EXPECT_EQ(c.exitCode, *code) << c.arguments.c_str();
     }
 }
+
+namespace {
+
+// The worked example of docs/catalogue.md, with the files its items name.
+std::string GuideExample()
+{
+    std::string guide = ReadFileBytes(WinePath(CORVANE_SOURCE_DIR "/docs/catalogue.md"));
+    size_t start = guide.find("```ini\n");
+    size_t end = guide.find("```", start + 7);
+    EXPECT_NE(std::string::npos, start);
+    std::string example;
+    for (char c : guide.substr(start + 7, end - start - 7))
+        example += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return example;
+}
+
+void AddExampleFiles(const FixtureCD& cd)
+{
+    for (const wchar_t* folder : {L"APPS", L"APPS\\CHIPSET", L"APPS\\VIDEO", L"APPS\\WLAN", L"APPS\\RECOVERY", L"DISK.1"})
+        CreateDirectoryW((cd / folder).c_str(), nullptr);
+    for (const wchar_t* file : {L"BIN\\SETUPXP.EXE", L"APPS\\CHIPSET\\SETUP.EXE", L"APPS\\VIDEO\\SETUP.EXE",
+                                L"APPS\\WLAN\\SETUPG.EXE", L"APPS\\WLAN\\SETUPN.EXE", L"APPS\\RECOVERY\\RECOVER.EXE"})
+        WriteFileBytes(cd / file, "MZ");
+}
+
+} // namespace
+
+// What the guide says the program makes of its example holds, and so do its mistakes' messages.
+TEST(CatalogueCheck, TheGuidesWorkedExampleHoldsTrue)
+{
+    const std::string example = GuideExample();
+    FixtureCD cd(example);
+    AddExampleFiles(cd);
+    CheckOptions options;
+    options.model = L"Corvane X200";
+    options.destination = L"E";
+    options.automatic = true;
+    CheckReport report = Check(cd, options);
+    ASSERT_TRUE(report.loaded);
+    ASSERT_TRUE(FindItem(report, L"RECOVERY") && FindItem(report, L"WLAN_A") && FindItem(report, L"WINXP"));
+    EXPECT_FALSE(FindItem(report, L"RECOVERY")->loaded);
+    EXPECT_NE(std::wstring::npos, FindItem(report, L"RECOVERY")->whyNot.at(0).find(L"destination"));
+    EXPECT_FALSE(FindItem(report, L"WLAN_A")->listed);
+    EXPECT_EQ(4, FindItem(report, L"WINXP")->index);
+    std::vector<std::wstring> queue;
+    for (const PlanStep& step : report.plan.steps)
+        queue.push_back(step.section);
+    EXPECT_EQ((std::vector<std::wstring>{L"CHIPSET", L"VIDEO", L"WLAN_N"}), queue);
+    ASSERT_EQ(1u, report.plan.steps.at(0).restarts.size());
+    EXPECT_EQ(L",0,1,3,1", report.plan.steps[0].restarts[0].continuation);
+
+    struct Mistake {
+        std::string from, to;
+        unsigned id;
+    } mistakes[] = {
+        {"Reboot=no", "Reboot=later", IDS_CATALOGUE_INVALID_REBOOT},
+        {"Models=Corvane X100", "Models=Corvane X300", IDS_CATALOGUE_MODEL_NOT_FOUND},
+        {"Exclusions=WLAN_N", "Exclusions=WLAN_G", IDS_CATALOGUE_TAG_NOT_FOUND},
+        {"MakeDisketteCommand=MKBOOT.BAT", "MakeDisketteCommand=", IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND},
+        {"Level=5", "Level=", IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG},
+    };
+    for (const Mistake& m : mistakes) {
+        std::string wrong = example;
+        size_t at = wrong.find(m.from);
+        ASSERT_NE(std::string::npos, at) << m.from;
+        wrong.replace(at, m.from.size(), m.to);
+        FixtureCD mistaken(wrong);
+        AddExampleFiles(mistaken);
+        CheckReport failed = Check(mistaken, options);
+        ASSERT_TRUE(failed.loadMessage.has_value()) << m.to;
+        EXPECT_EQ(m.id, failed.loadMessage->id) << m.to;
+    }
+}
