@@ -99,7 +99,7 @@ std::wstring StepText(const PlanStep& step)
             out += L"      restart before; continuation " + restart.continuation + L"\n";
     out += L"      in " + step.folder + (step.folderPresent ? L"" : L" (missing)") + L": " + step.command + L"\n";
     if (!step.diskPresent)
-        out += L"      disk folder DISK." + step.disk + L" missing: the run asks for CD " + step.disk + L"\n";
+        out += L"      no folder DISK." + step.disk + L" in the CD root: the run asks for CD \"" + step.disk + L"\"\n";
     if (!step.pathPrefix.empty())
         out += L"      PATH starts with " + step.pathPrefix + L"\n";
     for (const PlanRestart& restart : step.restarts)
