@@ -227,6 +227,7 @@ TEST(CatalogueCheck, PlansTheRunInLevelOrderWithItsRestarts)
         EXPECT_TRUE(plan.steps[p].restarts.empty()) << p;
     EXPECT_EQ(0, plan.endOfRun);
     EXPECT_FALSE(plan.preInstall.has_value()) << "a stage without a command runs nothing";
+    EXPECT_EQ(L"", plan.otherRun);
 }
 
 // Before and both restart ahead of the item at its own position; an "after" on the last item
@@ -281,6 +282,8 @@ TEST(CatalogueCheck, ReportsTheInstallTypesAndTheApplicabilityMessage)
     EXPECT_FALSE(report.applicabilityMessage.has_value());
     EXPECT_TRUE(report.types.apps && report.types.autoApps && report.types.restore && report.types.bootFromCD);
     EXPECT_FALSE(report.types.builder || report.types.reinstall);
+    EXPECT_NE(std::wstring::npos, report.plan.otherRun.find(L"custom system install"))
+        << "in CTO mode an AUTO start does not run the applications plan";
 }
 
 namespace {

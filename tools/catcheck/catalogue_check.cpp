@@ -384,6 +384,17 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     return plan;
 }
 
+// The applications install run is what the wizard's applications choice and, outside CTO and
+// CBCD mode, an "AUTO" start run; these modes start a system install run of their own instead.
+std::wstring OtherRun(const CheckReport& report)
+{
+    if (Modes().SilentMode && report.ctoMode)
+        return L"SupportSilent in CTO mode: start-up runs the silent system install on the catalogue's CTO items";
+    if (report.ctoMode || report.cbcdMode)
+        return L"CTO or CBCD mode: an AUTO start runs the custom system install, not this plan";
+    return std::wstring();
+}
+
 // The operating-system set of a CD set, as start-up reads it (all four keys, or none).
 void ReadOperatingSystemSet(const ProfileReader& profile, CInstallApp& app)
 {
@@ -543,5 +554,6 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     app.m_strMachineName = env.machineModel;
     CheckApplicability(app, profile, messages, report);
     report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot);
+    report.plan.otherRun = OtherRun(report);
     return report;
 }

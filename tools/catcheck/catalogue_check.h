@@ -85,6 +85,7 @@ struct InstallPlan {
     std::vector<PlanStep> steps;
     int endOfRun = 0;             // restart mode at the end: 0 none, 1 restart (asked), 5 shutdown
     std::vector<std::wstring> conflicts;  // excluded pairs both in the selection
+    std::wstring otherRun;        // what an "AUTO" or silent start runs instead in CTO or CBCD mode
 };
 
 struct InstallTypes {

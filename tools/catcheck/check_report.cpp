@@ -235,6 +235,8 @@ std::wstring ReportText(const CheckReport& r)
 
     const InstallPlan& plan = r.plan;
     out += L"\nAutomatic install plan (InstallStart " + std::to_wstring(plan.startLevel) + L"):\n";
+    if (!plan.otherRun.empty())
+        out += L"  note: " + plan.otherRun + L"\n";
     for (const std::wstring& conflict : plan.conflicts)
         out += L"  warning: " + conflict + L"\n";
     out += StageText(L"pre-install", plan.preInstall);
@@ -276,6 +278,7 @@ std::string ReportJson(const CheckReport& r)
         StepJson(json, step);
     json.Close(']');
     StageJson(json, "postInstall", plan.postInstall);
-    json.Int("endOfRun", plan.endOfRun).Texts("conflicts", plan.conflicts).Close('}');
+    json.Int("endOfRun", plan.endOfRun).Texts("conflicts", plan.conflicts).Text("otherRun", plan.otherRun);
+    json.Close('}');
     return json.Close('}').Done();
 }
