@@ -1,5 +1,7 @@
 #include "catcheck/catalogue_check.h"
 
+#include "app/config_registry.h"
+
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "resources/string_ids.h"
@@ -145,6 +147,8 @@ TEST(CatalogueCheck, MessageMatchesTheRealProgram)
         CheckReport report = CheckCatalogue(options, error);
         ASSERT_TRUE(report.loadMessage.has_value());
 
+        // A CD root left by another run would send the program elsewhere.
+        DeleteConfigValue(L"CDRoot");
         StartedProgram program(L"\"" + (cd / L"CAT.EXE") + L"\" AUTO");
         ASSERT_TRUE(program.started());
         MessageBoxView shown = AnswerMessageBox(L"", IDOK);
