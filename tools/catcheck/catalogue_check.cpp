@@ -62,9 +62,13 @@ bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text,
 // The messages that name a section and a key carry them as their second and third arguments.
 bool NamesSectionAndKey(unsigned id)
 {
-    return id >= IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG && id != IDS_MACHINE_NOT_SUPPORTED &&
-           id != IDS_MACHINE_BUILDER_ONLY && id != IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD &&
-           id != IDS_MACHINE_NOT_SUPPORTED_DRIVE_C;
+    static const unsigned withSectionAndKey[] = {
+        IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG, IDS_CATALOGUE_INVALID_NUMBER,
+        IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND, IDS_CATALOGUE_DESCRIPTION_UNREADABLE,
+        IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE, IDS_CATALOGUE_INVALID_REBOOT,
+        IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
+    };
+    return std::find(std::begin(withSectionAndKey), std::end(withSectionAndKey), id) != std::end(withSectionAndKey);
 }
 
 std::vector<ShownMessage>*& Captured()
