@@ -1,6 +1,7 @@
 // How long the main catalogue load takes for a large catalogue (2,000 items of 30 keys), in
 // each catalogue encoding, against reading the same keys through the platform's profile calls.
 // Run by hand: scripts/wine-run build/catalogue_load.exe
+#include "bench_catalogue.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const int kItems = 2000;
 const int kRuns = 5;
 
 unsigned g_messages = 0;
@@ -27,72 +27,12 @@ int CountMessage(const std::wstring& text, const std::wstring&, UINT)
     return IDOK;
 }
 
-bool BenchMachine(MachineIdentity& identity)
-{
-    identity.productName = L"Aero 5100";
-    identity.baseboardProduct = L"AERO5-MB";
-    identity.version = L"PN4711-U2";
-    identity.versionTag = L"U";
-    identity.oemTag = L"7";
-    return true;
-}
-
-std::wstring Name(int item) { return L"ITEM" + std::to_wstring(10000 + item); }
-
-std::wstring ItemSection(int i)
-{
-    std::wstring name = Name(i);
-    std::wstring next = Name((i + 1) % kItems);
-    std::wstring text = L"[" + name + L"]\r\n";
-    auto key = [&](const wchar_t* k, const std::wstring& v) { text += std::wstring(k) + L"=" + v + L"\r\n"; };
-    key(L"Destination", i % 7 == 0 ? L"U,UT" : L"");
-    key(L"CTOPartNumber", L"PN4711");
-    key(L"Models", i % 3 == 0 ? L"Aero 5100,Aero 5200" : L"");
-    key(L"OSType", L"Windows XP");
-    key(L"OS", L"no");
-    key(L"Title", L"Product " + std::to_wstring((i * 7919) % kItems) + L" for the Aero series");
-    key(L"Version", L"1." + std::to_wstring(i % 10));
-    key(L"PartNumber", L"PN-" + std::to_wstring(i));
-    key(L"Description", L"Installs item " + std::to_wstring(i) + L".%Second line of the description.");
-    key(L"Dependencies", i > 2 ? Name(i - 1) + L"," + Name(i - 2) : L"");
-    key(L"Exclusions", i % 50 == 0 ? next : L"");
-    key(L"Level", std::to_wstring(i % 40));
-    key(L"LevelName", L"Level group");
-    key(L"Category", L"Drivers ; category");
-    key(L"Corvane", L"yes");
-    key(L"Factory", i % 2 ? L"yes" : L"no");
-    key(L"Minimum", L"no");
-    key(L"Visible", L"yes");
-    key(L"Reboot", L"after");
-    key(L"Detect", L"static");
-    key(L"DetectCommand", L"DETECT.EXE " + name);
-    key(L"AutoToolName", L"Tool");
-    key(L"AutoToolVersion", L"2.0");
-    key(L"AutoDisk", L"1");
-    key(L"AutoPath", L"APPS\\" + name);
-    key(L"AutoCommand", L"SETUP.EXE -s -f2\"C:\\" + name + L".LOG\"");
-    key(L"AutoFiles", L"SETUP.EXE,DATA1.CAB,DATA2.CAB");
-    key(L"ManualDisk", L"1");
-    key(L"ManualPath", L"APPS\\" + name);
-    key(L"ManualCommand", L"SETUP.EXE /manual");
-    return text;
-}
-
 const wchar_t* const kItemKeys[] = {
     L"Destination", L"CTOPartNumber", L"Models", L"OSType", L"OS", L"Title", L"Version", L"PartNumber",
     L"Description", L"Dependencies", L"Exclusions", L"Level", L"LevelName", L"Category", L"Corvane", L"Factory",
     L"Minimum", L"Visible", L"Reboot", L"Detect", L"DetectCommand", L"AutoToolName", L"AutoToolVersion", L"AutoDisk",
     L"AutoPath", L"AutoCommand", L"AutoFiles", L"ManualDisk", L"ManualPath", L"ManualCommand",
 };
-
-std::wstring CatalogueText()
-{
-    std::wstring text = L"; generated catalogue\r\n[System]\r\nInstallVersion=1.07\r\nModelName=Aero\r\n"
-                        L"ModelID=Aero 5100,Aero 5200\r\nTempInstallPath=C:\\KTLXTMP\r\n";
-    for (int i = 0; i < kItems; ++i)
-        text += ItemSection(i);
-    return text;
-}
 
 std::string Encoded(const std::wstring& text, const char* encoding)
 {
@@ -107,15 +47,6 @@ std::string Encoded(const std::wstring& text, const char* encoding)
     std::string bytes(length, '\0');
     WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
     return name == "UTF-8" ? "\xEF\xBB\xBF" + bytes : bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok;
 }
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
@@ -175,30 +106,6 @@ std::wstring BenchFolder()
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     return std::wstring(temp) + L"corvane_catalogue_load";
-}
-
-// Every item has its own installer folder, as on a real CD.
-void MakeCD(const std::wstring& folder)
-{
-    CreateDirectoryW(folder.c_str(), nullptr);
-    CreateDirectoryW((folder + L"\\APPS").c_str(), nullptr);
-    for (int i = 0; i < kItems; ++i) {
-        std::wstring itemFolder = folder + L"\\APPS\\" + Name(i);
-        CreateDirectoryW(itemFolder.c_str(), nullptr);
-        WriteBytes(itemFolder + L"\\SETUP.EXE", "MZ");
-    }
-}
-
-void RemoveCD(const std::wstring& folder)
-{
-    for (int i = 0; i < kItems; ++i) {
-        std::wstring itemFolder = folder + L"\\APPS\\" + Name(i);
-        DeleteFileW((itemFolder + L"\\SETUP.EXE").c_str());
-        RemoveDirectoryW(itemFolder.c_str());
-    }
-    RemoveDirectoryW((folder + L"\\APPS").c_str());
-    DeleteFileW((folder + L"\\INSTALL.INI").c_str());
-    RemoveDirectoryW(folder.c_str());
 }
 
 } // namespace

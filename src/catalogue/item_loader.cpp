@@ -57,6 +57,19 @@ void SplitManualCommand(const std::wstring& value, std::wstring& command, std::w
 
 } // namespace
 
+ItemSkipObserver& ItemSkipped()
+{
+    static ItemSkipObserver observer = nullptr;
+    return observer;
+}
+
+ItemLoader::Verdict ItemLoader::Skip(const std::wstring& section, ItemSkip reason)
+{
+    if (ItemSkipped())
+        ItemSkipped()(section, reason);
+    return Verdict::Skip;
+}
+
 bool ItemMatchesOS(const ProfileReader& profile, const std::wstring& section)
 {
     const ModeFlags& modes = Modes();
@@ -90,8 +103,10 @@ bool ItemLoader::ReadSection(const std::wstring& section)
     if (SectionReader::IsTooLong(destination))
         destination.clear();
     StripComment(destination);
-    if (!MatchesDestination(destination))
+    if (!MatchesDestination(destination)) {
+        Skip(section, ItemSkip::Destination);
         return true;
+    }
     Verdict verdict = PassModeFilters(r);
     if (verdict != Verdict::Take)
         return verdict == Verdict::Skip;
@@ -125,21 +140,22 @@ ItemLoader::Verdict ItemLoader::PassModeFilters(const SectionReader& r) const
     if (!rules_.modeFilters || !(modes.CBCDMode || modes.CTOMode))
         return Verdict::Take;
     if (!ItemMatchesOS(profile_, r.Name()))
-        return Verdict::Skip;
+        return Skip(r.Name(), ItemSkip::OperatingSystem);
     if (!modes.CTOMode)
         return Verdict::Take;
     if (!ItemMatchesModel(profile_, r.Name()))
-        return Verdict::Skip;
+        return Skip(r.Name(), ItemSkip::Model);
     if (!rules_.partNumberFilter)
         return Verdict::Take;
     const std::wstring& partNumber = CatalogueEnv().partNumber;
     std::wstring ctoPartNumber;
     if (partNumber.empty())
-        return Verdict::Skip;
+        return Skip(r.Name(), ItemSkip::PartNumber);
     if (!r.Text(L"CTOPartNumber", ctoPartNumber))
         return Verdict::Fail;
-    return ctoPartNumber.empty() || ItemMatchesPartNumber(profile_, r.Name(), partNumber) ? Verdict::Take
-                                                                                          : Verdict::Skip;
+    return ctoPartNumber.empty() || ItemMatchesPartNumber(profile_, r.Name(), partNumber)
+               ? Verdict::Take
+               : Skip(r.Name(), ItemSkip::PartNumber);
 }
 
 ItemLoader::Verdict ItemLoader::ReadItem(const SectionReader& r, CInstallObject& item, Links& links)
@@ -150,7 +166,7 @@ ItemLoader::Verdict ItemLoader::ReadItem(const SectionReader& r, CInstallObject&
     if (item.OS && rules_.osItemsByInstallVersion) {
         catalogue_.OperatingSystemType = item.OSType;
         if (wcstod(catalogue_.InstallVersion.c_str(), nullptr) <= kFirstVersionWithOSItems)
-            return Verdict::Skip;
+            return Skip(r.Name(), ItemSkip::OSItemBeforeVersion);
     }
     if (!r.Text(L"Title", item.Title, KeyCheck::EmptyOrTooLong36))
         return Verdict::Fail;
@@ -163,7 +179,7 @@ ItemLoader::Verdict ItemLoader::ReadItem(const SectionReader& r, CInstallObject&
     if (!read)
         return Verdict::Fail;
     if (rules_.requireManualProgram && !ManualProgramExists(item))
-        return Verdict::Skip;
+        return Skip(r.Name(), ItemSkip::ManualProgramMissing);
     item.Selected = automatic_ && item.Factory;
     item.MinimumSelected = item.Minimum;
     return Verdict::Take;

@@ -31,6 +31,19 @@ bool ItemMatchesOS(const ProfileReader& profile, const std::wstring& section);
 bool ItemMatchesModel(const ProfileReader& profile, const std::wstring& section);
 bool ItemMatchesPartNumber(const ProfileReader& profile, const std::wstring& section, const std::wstring& partNumber);
 
+// Why a load left an item section out without a message.
+enum class ItemSkip {
+    Destination,         // the destination code is not among the item's
+    OperatingSystem,     // CTO or CBCD mode: OSType does not name the running system
+    Model,               // CTO mode: Models do not name the machine model
+    PartNumber,          // CTO mode: no machine part number, or CTOPartNumber does not name it
+    OSItemBeforeVersion, // an OS item under an InstallVersion of 1.06 or less
+    ManualProgramMissing // ManualPath\ManualCommand does not exist
+};
+// Told of every section left out that way; none unless a checker wants to know.
+using ItemSkipObserver = void (*)(const std::wstring& section, ItemSkip reason);
+ItemSkipObserver& ItemSkipped();
+
 class SectionReader;
 
 class ItemLoader {
@@ -48,6 +61,7 @@ public:
 
 private:
     enum class Verdict { Take, Skip, Fail };
+    static Verdict Skip(const std::wstring& section, ItemSkip reason);
     struct Links {
         std::wstring dependencies;
         std::wstring exclusions;

@@ -22,14 +22,19 @@ std::vector<std::wstring>& NoDetectList()
 
 void LoadNoDetectList()
 {
+    LoadNoDetectListFrom(kNoDetectListPath);
+    DeleteFileW(kNoDetectListPath);
+}
+
+void LoadNoDetectListFrom(const std::wstring& path)
+{
     std::vector<std::wstring>& list = NoDetectList();
     list.clear();
     std::string text;
-    ReadWholeFile(kNoDetectListPath, text);
+    ReadWholeFile(path, text);
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
         // The file is 8-bit text in the system's code page.
         list.push_back(TextFromCodePage(CP_ACP, text.data() + start, end - start));
-    DeleteFileW(kNoDetectListPath);
 }
 
 bool IsInNoDetectList(const std::wstring& title)

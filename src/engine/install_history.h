@@ -1,0 +1,62 @@
+#pragma once
+// The install history: every install run appends what it did to a plain UTF-8 log that outlives
+// restarts and the clean-up of the work folder, so a user or a service technician can see later
+// what was installed, how each installer ended and where a run restarted, stopped or resumed.
+// Writing it never stops or changes an install: a log that cannot be written is skipped.
+//
+// Place: <common application data>\Corvane\InstallHistory.log ("C:\ProgramData\..." on Vista and
+// Windows 7, "C:\Documents and Settings\All Users\Application Data\..." on XP). When it has grown
+// past kHistoryMaxBytes, the next run moves it to InstallHistory.old.log and starts afresh.
+//
+// One event a line: "2010-03-01 14:05:09 [applications] item "Title": exit code 0 after 2.1 s;
+// command "SETUP.EXE -s" in "D:\APPS\X"". Line breaks inside values become blanks.
+#include <windows.h>
+
+#include <string>
+
+enum class HistoryRun { Applications, Silent, Custom };
+enum class HistoryRestart { Before, After };
+enum class HistoryEnd { Completed, StoppedByUser, GaveUp, Restarting };
+
+const wchar_t* HistoryRunName(HistoryRun kind);
+
+constexpr unsigned long kHistoryMaxBytes = 1024 * 1024;
+
+// The log's place on this machine; empty when the system cannot name the common data folder.
+std::wstring DefaultInstallHistoryPath();
+
+// What a run started for one step: an item's installer, or the pre- or post-install command.
+struct HistoryStep {
+    std::wstring title;
+    std::wstring command;
+    std::wstring folder;
+};
+
+class InstallHistory {
+public:
+    explicit InstallHistory(HistoryRun kind, std::wstring path = DefaultInstallHistoryPath());
+
+    // A fresh run with `queueLength` items; also makes room when the log has grown too large.
+    void RunStarted(size_t queueLength);
+    // A run resumed after a restart, at `position` (0-based) of `queueLength`.
+    void RunResumed(int position, size_t queueLength);
+    void StepFinished(const HistoryStep& step, DWORD exitCode, DWORD milliseconds);
+    // The installer could not be started; `error` is the system's error code.
+    void StepNotStarted(const HistoryStep& step, DWORD error);
+    // A restart before or after an item: asked of the system (`accepted` is its answer), with the
+    // position the continuation file resumes at.
+    void RestartRequested(HistoryRestart when, const std::wstring& title, int resumePosition, bool accepted);
+    // The restart or shutdown at the end of a run: `accepted` false when the user declined it.
+    void EndOfRunRestart(bool shutdown, bool accepted);
+    // The user's stop request: 1 after the current item, 2 at once; `position` is the current one.
+    void StoppedByUser(int stopRequest, int position);
+    void RunEnded(HistoryEnd end);
+
+    const std::wstring& path() const { return path_; }
+
+private:
+    void Append(const std::wstring& event) const;
+
+    HistoryRun kind_;
+    std::wstring path_;
+};

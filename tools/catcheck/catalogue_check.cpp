@@ -1,0 +1,563 @@
+#include "catcheck/catalogue_check.h"
+
+#include "app/continuation.h"
+#include "app/install_app.h"
+#include "catalogue/catalogue_environment.h"
+#include "catalogue/catalogue_loader.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/mode_flags.h"
+#include "catalogue/profile_reader.h"
+#include "catalogue/system_section.h"
+#include "catalogue/value_readers.h"
+#include "engine/install_queue.h"
+#include "engine/no_detect_list.h"
+#include "framework/files.h"
+#include "framework/format.h"
+#include "framework/overrides.h"
+#include "framework/string_table.h"
+#include "platform/os_version.h"
+#include "resources/string_ids.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// Every text start-up shows from the catalogue load and the applicability rule.
+const unsigned kKnownMessages[] = {
+    IDS_CATALOGUE_SYSTEM_NOT_FIRST, IDS_CATALOGUE_NOT_FOUND, IDS_CATALOGUE_SECTION_NAMES_BROKEN,
+    IDS_CATALOGUE_SECTION_NOT_FOUND, IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG,
+    IDS_CATALOGUE_INVALID_NUMBER, IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND,
+    IDS_CATALOGUE_DESCRIPTION_UNREADABLE, IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE,
+    IDS_CATALOGUE_INVALID_REBOOT, IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
+    IDS_MACHINE_NOT_SUPPORTED, IDS_MACHINE_BUILDER_ONLY, IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD,
+    IDS_MACHINE_NOT_SUPPORTED_DRIVE_C,
+};
+
+// Matches `text` against a printf format made of literal text, %s and %d; `args` receives what
+// each conversion stood for.
+bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text, size_t t,
+                 std::vector<std::wstring>& args)
+{
+    while (f < format.size()) {
+        bool conversion = format[f] == L'%' && f + 1 < format.size() && (format[f + 1] == L's' || format[f + 1] == L'd');
+        if (!conversion) {
+            if (t >= text.size() || text[t] != format[f])
+                return false;
+            ++f;
+            ++t;
+            continue;
+        }
+        for (size_t end = t; end <= text.size(); ++end) {
+            args.push_back(text.substr(t, end - t));
+            if (MatchFormat(format, f + 2, text, end, args))
+                return true;
+            args.pop_back();
+        }
+        return false;
+    }
+    return t == text.size();
+}
+
+// The messages that name a section and a key carry them as their second and third arguments.
+bool NamesSectionAndKey(unsigned id)
+{
+    static const unsigned withSectionAndKey[] = {
+        IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG, IDS_CATALOGUE_INVALID_NUMBER,
+        IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND, IDS_CATALOGUE_DESCRIPTION_UNREADABLE,
+        IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE, IDS_CATALOGUE_INVALID_REBOOT,
+        IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
+    };
+    return std::find(std::begin(withSectionAndKey), std::end(withSectionAndKey), id) != std::end(withSectionAndKey);
+}
+
+std::vector<ShownMessage>*& Captured()
+{
+    static std::vector<ShownMessage>* captured = nullptr;
+    return captured;
+}
+
+int CaptureMessageBox(const std::wstring& text, const std::wstring&, UINT type)
+{
+    if (Captured())
+        Captured()->push_back(IdentifyMessage(text, type));
+    return IDOK;
+}
+
+MachineIdentity& CheckedMachine()
+{
+    static MachineIdentity identity;
+    return identity;
+}
+
+bool SuppliedMachineIdentity(MachineIdentity& identity)
+{
+    identity = CheckedMachine();
+    return true;
+}
+
+std::map<std::wstring, ItemSkip>& SkippedSections()
+{
+    static std::map<std::wstring, ItemSkip> skipped;
+    return skipped;
+}
+
+void RecordSkip(const std::wstring& section, ItemSkip reason)
+{
+    SkippedSections().emplace(FoldCase(section), reason);
+}
+
+// Swaps in the captured message boxes, the supplied machine and the skip observer, and puts the
+// program's state back when the check ends.
+class CheckScope {
+public:
+    explicit CheckScope(std::vector<ShownMessage>& messages)
+        : overrides_(Overrides()), modes_(Modes()), environment_(CatalogueEnv()), observer_(ItemSkipped())
+    {
+        Overrides().messageBox = CaptureMessageBox;
+        Overrides().queryMachineIdentity = SuppliedMachineIdentity;
+        Captured() = &messages;
+        SkippedSections().clear();
+        ItemSkipped() = RecordSkip;
+        Modes() = ModeFlags();
+    }
+    ~CheckScope()
+    {
+        Overrides() = overrides_;
+        Modes() = modes_;
+        CatalogueEnv() = environment_;
+        ItemSkipped() = observer_;
+        Captured() = nullptr;
+        LoadNoDetectListFrom(L"");
+    }
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+
+private:
+    SystemOverrides overrides_;
+    ModeFlags modes_;
+    CatalogueEnvironment environment_;
+    ItemSkipObserver observer_;
+};
+
+std::wstring FullPath(const std::wstring& path)
+{
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, buffer, nullptr);
+    return length && length < MAX_PATH * 4 ? std::wstring(buffer, length) : path;
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+std::wstring BaseNameOf(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+std::wstring TempFolder()
+{
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    return length ? std::wstring(buffer, length) : std::wstring();
+}
+
+// A value as the loaders see it after comment stripping, for the reasons we print.
+std::wstring StrippedValue(const ProfileReader& profile, const std::wstring& section, const wchar_t* key)
+{
+    std::wstring value = profile.GetString(section, key, L"");
+    StripComment(value);
+    return value;
+}
+
+std::wstring SkipReason(ItemSkip reason, const ProfileReader& profile, const std::wstring& section)
+{
+    const CatalogueEnvironment& env = CatalogueEnv();
+    switch (reason) {
+    case ItemSkip::Destination:
+        return L"destination: the item is for \"" + StrippedValue(profile, section, L"Destination") +
+               L"\", this machine's destination code is \"" + env.destinationCode + L"\"";
+    case ItemSkip::OperatingSystem:
+        return L"OSType \"" + StrippedValue(profile, section, L"OSType") + L"\" does not name the running system \"" +
+               env.currentOSName + L"\"";
+    case ItemSkip::Model:
+        return L"CTO model filter: Models \"" + StrippedValue(profile, section, L"Models") +
+               L"\" do not name the machine model \"" + env.machineModel + L"\"";
+    case ItemSkip::PartNumber:
+        if (env.partNumber.empty())
+            return L"CTO part-number filter: the machine has no part number (its product version has no \"-\")";
+        return L"CTO part-number filter: CTOPartNumber \"" + StrippedValue(profile, section, L"CTOPartNumber") +
+               L"\" does not name the machine's part number \"" + env.partNumber + L"\"";
+    case ItemSkip::OSItemBeforeVersion:
+        return L"operating-system item under InstallVersion 1.06 or less";
+    case ItemSkip::ManualProgramMissing:
+        return L"missing manual installer: " + CatalogueFolder() + L"\\" + StrippedValue(profile, section, L"ManualPath") +
+               L"\\ (ManualCommand \"" + StrippedValue(profile, section, L"ManualCommand") + L"\") does not exist";
+    }
+    return std::wstring();
+}
+
+std::wstring Join(const std::vector<std::wstring>& parts, const wchar_t* separator)
+{
+    std::wstring joined;
+    for (const std::wstring& part : parts)
+        joined += (joined.empty() ? L"" : separator) + part;
+    return joined;
+}
+
+std::vector<std::wstring> SectionNames(const CInstallObjectArray& catalogue, const IndexList& indexes)
+{
+    std::vector<std::wstring> names;
+    for (unsigned index : indexes)
+        names.push_back(catalogue.GetAt(index).SectionName);
+    return names;
+}
+
+bool Contains(const IndexList& list, unsigned index)
+{
+    return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+// Why the automatic applications install would not offer a loaded item.
+std::vector<std::wstring> WhyNotOffered(const CInstallObject& item, int startLevel)
+{
+    std::vector<std::wstring> reasons;
+    if (item.OS)
+        reasons.push_back(L"the operating system itself (OS=yes)");
+    if (!item.Visible)
+        reasons.push_back(L"hidden (Visible=no)");
+    if (!item.Applicable)
+        reasons.push_back(L"not Applicable for this model: Models \"" + Join(item.Models, L",") +
+                          L"\" do not name \"" + CatalogueEnv().identity.productName + L"\"");
+    if (item.AutoCommand.empty())
+        reasons.push_back(L"no AutoCommand (manual install only)");
+    if (item.Level < startLevel)
+        reasons.push_back(L"Level " + std::to_wstring(item.Level) + L" below InstallStart " + std::to_wstring(startLevel));
+    if (IsInNoDetectList(item.Title))
+        reasons.push_back(L"its title is in the no-detection list");
+    return reasons;
+}
+
+// Items by folded section name; the first of a name wins, as in the loader's links.
+using ItemIndex = std::map<std::wstring, unsigned>;
+
+ItemIndex IndexItems(const CInstallObjectArray& catalogue)
+{
+    ItemIndex index;
+    for (unsigned i = 0; i < catalogue.GetSize(); ++i)
+        index.emplace(FoldCase(catalogue.GetAt(i).SectionName), i);
+    return index;
+}
+
+int FindItem(const ItemIndex& items, const std::wstring& section)
+{
+    auto found = items.find(FoldCase(section));
+    return found == items.end() ? -1 : static_cast<int>(found->second);
+}
+
+void FillLoadedItem(const CInstallObjectArray& catalogue, const ItemIndex& items, const ProfileReader& profile,
+                    unsigned index, int startLevel, ItemReport& report)
+{
+    const CInstallObject& item = catalogue.GetAt(index);
+    report.loaded = true;
+    report.index = static_cast<int>(index);
+    report.title = item.Title;
+    report.level = item.Level;
+    report.listed = Contains(catalogue.ManualList, index);
+    report.whyNot = WhyNotOffered(item, startLevel);
+    report.offered = report.whyNot.empty();
+    report.selected = item.Selected;
+    report.dependsOn = SectionNames(catalogue, item.DependsOn);
+    report.requiredBy = SectionNames(catalogue, item.RequiredBy);
+    report.excludedWith = SectionNames(catalogue, item.ExcludedWith);
+    for (const std::wstring& name : ListNames(StrippedValue(profile, item.SectionName, L"Dependencies")))
+        if (!name.empty() && FindItem(items, name) < 0)
+            report.ignoredDependencies.push_back(name);
+}
+
+// The checks a user makes in the wizard: the named items and, as the item list does, every
+// dependency that can be installed automatically, with its own dependencies.
+void SelectWithDependencies(CInstallObjectArray& catalogue, unsigned index)
+{
+    CInstallObject& item = catalogue.GetAt(index);
+    if (item.Selected)
+        return;
+    item.Selected = true;
+    for (unsigned dependency : item.DependsOn)
+        if (!catalogue.GetAt(dependency).AutoCommand.empty())
+            SelectWithDependencies(catalogue, dependency);
+}
+
+bool ApplySelection(CInstallObjectArray& catalogue, const std::vector<std::wstring>& select, std::wstring& error)
+{
+    for (unsigned i = 0; i < catalogue.GetSize(); ++i)
+        catalogue.GetAt(i).Selected = select.empty() && catalogue.GetAt(i).Factory;
+    const ItemIndex items = IndexItems(catalogue);
+    for (const std::wstring& name : select) {
+        int index = FindItem(items, name);
+        if (index < 0) {
+            error = L"--select: \"" + name + L"\" is not an item the catalogue loads on this machine";
+            return false;
+        }
+        SelectWithDependencies(catalogue, static_cast<unsigned>(index));
+    }
+    return true;
+}
+
+std::optional<StageCommand> Stage(const std::wstring& cdRoot, const std::wstring& disk, const std::wstring& path,
+                                  const std::wstring& command)
+{
+    if (command.empty())
+        return std::nullopt;
+    return StageCommand{disk, cdRoot + L"\\" + path, command};
+}
+
+// The continuation file's text for each position of one queue. The queue part is the same for
+// every position, so it is made once by the program's own writer and the position put after it.
+class ContinuationTexts {
+public:
+    explicit ContinuationTexts(const IndexList& queue)
+        : queuePart_(ContinueFileText(queue, 0))
+    {
+        queuePart_.resize(queuePart_.size() - ContinueFileText(IndexList(), 0).size());
+    }
+    std::wstring At(int position) const { return queuePart_ + ContinueFileText(IndexList(), position); }
+
+private:
+    std::wstring queuePart_;
+};
+
+PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRoot, const IndexList& queue,
+                  const ContinuationTexts& continuation, size_t p)
+{
+    const CInstallObject& item = catalogue.GetAt(queue[p]);
+    PlanStep step;
+    step.position = static_cast<int>(p);
+    step.index = static_cast<int>(queue[p]);
+    step.section = item.SectionName;
+    step.title = item.Title;
+    step.level = item.Level;
+    step.disk = item.AutoDisk;
+    step.diskPresent = FolderExists(cdRoot + L"\\DISK." + item.AutoDisk);
+    step.folder = cdRoot + L"\\" + item.AutoPath;
+    step.folderPresent = FolderExists(step.folder);
+    step.command = item.AutoCommand;
+    if (!item.AutoToolName.empty()) {
+        std::wstring tool = cdRoot + L"\\" + item.AutoToolName;
+        step.pathPrefix = tool.substr(0, tool.find_last_of(L'\\'));
+    }
+    const int position = static_cast<int>(p);
+    if (item.Reboot == RebootBefore || item.Reboot == RebootBoth)
+        step.restarts.push_back({RestartPoint::Before, continuation.At(position)});
+    step.continuation = continuation.At(position + 1);
+    if ((item.Reboot == RebootAfter || item.Reboot == RebootBoth) && p + 1 < queue.size())
+        step.restarts.push_back({RestartPoint::After, continuation.At(position + 1)});
+    return step;
+}
+
+// A fresh automatic run of the selected items, as the applications install run goes through it.
+InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cdRoot)
+{
+    InstallPlan plan;
+    plan.startLevel = InstallStartLevel(catalogue);
+    plan.preInstall = Stage(cdRoot, catalogue.PreInstallDisk, catalogue.PreInstallPath, catalogue.PreInstallCommand);
+    plan.postInstall = Stage(cdRoot, catalogue.PostInstallDisk, catalogue.PostInstallPath, catalogue.PostInstallCommand);
+    const IndexList queue = BuildInstallQueue(catalogue, true);
+    const ContinuationTexts continuation(queue);
+    for (size_t p = 0; p < queue.size(); ++p) {
+        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, p));
+        int reboot = catalogue.GetAt(queue[p]).Reboot;
+        if (reboot == RebootYes && plan.endOfRun == RestartNone)
+            plan.endOfRun = RestartRequested;
+        if (reboot == RebootShutdown)
+            plan.endOfRun = ShutdownRequested;
+    }
+    for (unsigned i = 0; i < catalogue.GetSize(); ++i) {
+        const CInstallObject& item = catalogue.GetAt(i);
+        for (unsigned other : item.ExcludedWith)
+            if (other > i && item.Selected && catalogue.GetAt(other).Selected)
+                plan.conflicts.push_back(item.SectionName + L" and " + catalogue.GetAt(other).SectionName +
+                                         L" exclude each other: the item list refuses to check both");
+    }
+    return plan;
+}
+
+// The applications install run is what the wizard's applications choice and, outside CTO and
+// CBCD mode, an "AUTO" start run; these modes start a system install run of their own instead.
+std::wstring OtherRun(const CheckReport& report)
+{
+    if (Modes().SilentMode && report.ctoMode)
+        return L"SupportSilent in CTO mode: start-up runs the silent system install on the catalogue's CTO items";
+    if (report.ctoMode || report.cbcdMode)
+        return L"CTO or CBCD mode: an AUTO start runs the custom system install, not this plan";
+    return std::wstring();
+}
+
+// The operating-system set of a CD set, as start-up reads it (all four keys, or none).
+void ReadOperatingSystemSet(const ProfileReader& profile, CInstallApp& app)
+{
+    for (const wchar_t* key : {L"ThisOS", L"OperatingSystems", L"CDLabels", L"OSTagFile"}) {
+        std::wstring value = profile.GetString(L"System", key, L"");
+        if (value.empty() || value.size() == ProfileReader::kBufferSize - 1)
+            return;
+    }
+    app.m_strThisOS = profile.GetString(L"System", L"ThisOS", L"");
+    app.m_bOSSetDeclared = true;
+}
+
+void CheckApplicability(CInstallApp& app, const ProfileReader& profile, std::vector<ShownMessage>& messages,
+                        CheckReport& report)
+{
+    if (app.m_bCustom && !app.m_catalogue.WINPE) {
+        report.stopReason = L"/CUSTOM without WINPE: start-up ends after the load";
+        return;
+    }
+    ReadOperatingSystemSet(profile, app);
+    size_t before = messages.size();
+    report.goesOn = app.ApplyApplicability();
+    if (messages.size() > before)
+        report.applicabilityMessage = messages.back();
+    if (!report.goesOn && !report.applicabilityMessage)
+        report.stopReason = L"WINPE: the install type this start allows is not offered";
+    report.types = {app.m_bAppsEnabled,   app.m_bAutoAppsEnabled,  app.m_bRestoreEnabled,
+                    app.m_bBuilderEnabled, app.m_bReinstallEnabled, app.m_bBootFromCD};
+}
+
+std::wstring FirstModelId(const ProfileReader& profile)
+{
+    std::wstring modelId = StrippedValue(profile, L"System", L"ModelID");
+    StringList models = SplitList(modelId);
+    return models.empty() ? std::wstring() : models.front();
+}
+
+void PrepareMachine(const CheckOptions& options, const ProfileReader& profile)
+{
+    MachineIdentity& identity = CheckedMachine();
+    identity = MachineIdentity();
+    identity.productName = options.model.empty() ? FirstModelId(profile) : options.model;
+    identity.baseboardProduct = options.baseboard;
+    identity.version = options.version;
+    identity.versionTag = options.destination ? *options.destination : VersionTag(options.version);
+}
+
+void PrepareApplication(const CheckOptions& options, const std::wstring& path, CInstallApp& app)
+{
+    app.m_strExeName = BaseNameOf(path);
+    app.m_strCDRoot = FolderOf(path);
+    app.m_strAppDir = app.m_strCDRoot;
+    app.m_strCatalogPath = path;
+    app.m_strTempPath = TempFolder();
+    app.m_bAuto = options.automatic;
+    app.m_bCustom = options.custom;
+    app.m_bDisplay = options.display;
+    if (options.osCode >= 0) {
+        app.m_nOSType = options.osCode;
+        if (!options.bitness.empty())
+            app.m_strBitness = options.bitness;
+    } else {
+        app.m_nOSType = app.QueryOSCode();
+    }
+    CatalogueEnvironment& env = CatalogueEnv();
+    env.catalogPath = path;
+    env.exeName = app.m_strExeName;
+    env.tempPath = app.m_strTempPath;
+    env.currentOSName = app.m_nOSType >= 0 && static_cast<size_t>(app.m_nOSType) < app.m_arrOSNames.size()
+                            ? app.m_arrOSNames[app.m_nOSType]
+                            : std::wstring();
+}
+
+void ReportItems(const ProfileReader& profile, const CInstallObjectArray& catalogue, CheckReport& report)
+{
+    const int startLevel = InstallStartLevel(catalogue);
+    const ItemIndex items = IndexItems(catalogue);
+    for (const std::wstring& name : profile.SectionNames()) {
+        if (IsSystemSection(name))
+            continue;
+        ItemReport item;
+        item.section = name;
+        int index = FindItem(items, name);
+        auto skipped = SkippedSections().find(FoldCase(name));
+        if (index >= 0)
+            FillLoadedItem(catalogue, items, profile, static_cast<unsigned>(index), startLevel, item);
+        else if (skipped != SkippedSections().end())
+            item.whyNot.push_back(SkipReason(skipped->second, profile, name));
+        else
+            item.whyNot.push_back(L"a repeated section name: the first section of that name is the item");
+        report.items.push_back(item);
+    }
+}
+
+} // namespace
+
+ShownMessage IdentifyMessage(const std::wstring& text, UINT type)
+{
+    ShownMessage message;
+    message.text = text;
+    message.type = type;
+    for (unsigned id : kKnownMessages) {
+        std::vector<std::wstring> args;
+        if (!MatchFormat(ResourceString(id), 0, text, 0, args))
+            continue;
+        message.id = id;
+        if (NamesSectionAndKey(id) && args.size() >= 3) {
+            message.section = args[1];
+            message.key = args[2];
+        }
+        break;
+    }
+    return message;
+}
+
+CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
+{
+    CheckReport report;
+    const std::wstring path = FullPath(options.catalogue);
+    report.cataloguePath = path;
+    if (!FileExists(path)) {
+        error = L"cannot find the catalogue " + path;
+        return report;
+    }
+    ProfileReader profile;
+    profile.Load(path);
+
+    std::vector<ShownMessage> messages;
+    CheckScope scope(messages);
+    CInstallApp app;
+    PrepareMachine(options, profile);
+    PrepareApplication(options, path, app);
+    LoadNoDetectListFrom(options.noDetectList);
+
+    report.loaded = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    const CatalogueEnvironment& env = CatalogueEnv();
+    report.model = env.machineModel;
+    report.partNumber = env.partNumber;
+    report.destination = env.destinationCode;
+    report.osName = env.currentOSName;
+    report.osDisplayName = app.QueryOSDisplayName();
+    report.ctoMode = Modes().CTOMode;
+    report.cbcdMode = Modes().CBCDMode;
+    report.driveCMode = Modes().DriveCMode;
+    report.machineSupported = app.m_catalogue.MachineSupported;
+    if (!report.loaded && !messages.empty()) {
+        report.loadMessage = messages.back();
+        messages.pop_back();
+    }
+    report.warnings = messages;
+    messages.clear();
+    if (!report.loaded || !ApplySelection(app.m_catalogue, options.select, error))
+        return report;
+    ReportItems(profile, app.m_catalogue, report);
+
+    app.m_strCDModels = env.modelIdText;
+    app.m_strMachineName = env.machineModel;
+    CheckApplicability(app, profile, messages, report);
+    report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot);
+    report.plan.otherRun = OtherRun(report);
+    return report;
+}
