@@ -149,7 +149,8 @@ INT_PTR CInstspDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<INT_PTR>(m_hIcon);
     case WM_DEVICECHANGE:
         OnDeviceChange(wParam, reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam));
-        return TRUE;
+        // The default answer grants removal requests.
+        return FALSE;
     }
     return CDialog::OnMessage(message, wParam, lParam);
 }

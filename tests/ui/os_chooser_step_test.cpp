@@ -257,3 +257,22 @@ TEST_F(ChooserStep, TheChooserProgramWaitsForTheChosenCDAndStartsItsInstaller)
     EXPECT_EQ(kSeven, ConfigValue(L"ReturnedOS"));
     EXPECT_EQ(L"\"" + drive + L"\\INSTALL.EXE\"\n", log.WaitForText());
 }
+
+TEST_F(ChooserStep, CancelInTheChooserProgramLeavesNoChoiceAndNoCDRootBehind)
+{
+    ProbeLog log;
+    SavedConfigValue cdRoot(L"CDRoot");
+    const std::wstring drive = cd_ / L"drive";
+    MakeCD(drive, kXP, true);
+    WriteConfigValue(L"AppPath", drive);
+    WriteConfigValue(L"CDRoot", drive);
+    WriteConfigValue(L"ReturnedOS", kSeven);  // left over
+    StartedProgram chooser(L"\"" + BuiltProgramPath(L"ossel.exe") + L"\"");
+    HWND window = WaitForWindow(kCaption);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PressButton(window, IDCANCEL));
+    EXPECT_EQ(std::optional<DWORD>(0), chooser.WaitForExit());
+    EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
+    EXPECT_EQ(L"(none)", ConfigValue(L"CDRoot"));
+    EXPECT_EQ(L"", log.WaitForText(1000)) << "no installer started";
+}

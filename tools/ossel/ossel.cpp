@@ -30,8 +30,13 @@ public:
         dialog.m_strInstalledOS = InstalledSystemName(m_nOSType, m_strBitness);
         dialog.m_strCatalogueName = std::wstring(kInstaller) + L".INI";
         dialog.m_bFollowCDChange = true;
-        if (dialog.DoModal() == IDOK)
+        if (dialog.DoModal() == IDOK) {
             StartInstaller();
+        } else {
+            // The installer that started this program ended before its clean-up; a CD root left
+            // behind would send the next start from another CD to this one.
+            DeleteConfigValue(L"CDRoot");
+        }
         return false;
     }
 
