@@ -79,6 +79,7 @@ TEST_F(MultiOSCD, AChoiceLeftByTheChooserIsTakenWithoutAsking)
     EXPECT_TRUE(EqualNoCase(cd_.path(), ConfigValue(L"AppPath")));
     EXPECT_EQ(L"Windows XP", ConfigValue(L"ThisOS"));
     EXPECT_EQ(L"Windows XP, Windows 7 (64-bit)", ConfigValue(L"OperatingSystems"));
+    EXPECT_EQ(L"Corvane XP Applications CD, Corvane Windows 7 Applications CD", ConfigValue(L"CDLabels"));
     EXPECT_EQ(L"XPCD.TAG", ConfigValue(L"OSTagFile"));
 }
 
