@@ -258,17 +258,19 @@ TEST_F(ChooserStep, TheChooserProgramWaitsForTheChosenCDAndStartsItsInstaller)
     EXPECT_EQ(L"\"" + drive + L"\\INSTALL.EXE\"\n", log.WaitForText());
 }
 
-TEST_F(ChooserStep, CancelInTheChooserProgramLeavesNoChoiceAndNoCDRootBehind)
+TEST_F(ChooserStep, TheChooserProgramNamesTheCDsProductAndCancelLeavesNothingBehind)
 {
     ProbeLog log;
     SavedConfigValue cdRoot(L"CDRoot");
     const std::wstring drive = cd_ / L"drive";
     MakeCD(drive, kXP, true);
+    std::string catalogue = ReadFileBytes(drive + L"\\INSTALL.INI");
+    WriteFileBytes(drive + L"\\INSTALL.INI", catalogue + "SupportCBCD=1\r\n");
     WriteConfigValue(L"AppPath", drive);
     WriteConfigValue(L"CDRoot", drive);
     WriteConfigValue(L"ReturnedOS", kSeven);  // left over
     StartedProgram chooser(L"\"" + BuiltProgramPath(L"ossel.exe") + L"\"");
-    HWND window = WaitForWindow(kCaption);
+    HWND window = WaitForWindow(Format(ResourceString(IDS_OSSEL_CAPTION), ResourceString(IDS_APP_TITLE_CTO_CBCD)));
     ASSERT_TRUE(window);
     ASSERT_TRUE(PressButton(window, IDCANCEL));
     EXPECT_EQ(std::optional<DWORD>(0), chooser.WaitForExit());

@@ -4,6 +4,8 @@
 // starts again to take it.
 #include "app/config_registry.h"
 #include "app/install_app.h"
+#include "catalogue/mode_flags.h"
+#include "catalogue/profile_reader.h"
 #include "engine/process_runner.h"
 #include "framework/common_controls.h"
 #include "framework/string_table.h"
@@ -25,6 +27,7 @@ public:
         EnableControlContainer();
         m_strTitle = ResourceString(IDS_APP_TITLE);
         m_nOSType = QueryOSCode();
+        ReadCDMode();
         CInstspDlg dialog;
         dialog.m_strProductTitle = ChooserProductTitle();
         dialog.m_strInstalledOS = InstalledSystemName(m_nOSType, m_strBitness);
@@ -41,6 +44,15 @@ public:
     }
 
 private:
+    // The caption names the product as the installer of the CD in the drive does.
+    void ReadCDMode()
+    {
+        std::wstring appPath;
+        ProfileReader catalogue;
+        if (ReadConfigValue(L"AppPath", appPath) && catalogue.Load(appPath + L"\\" + kInstaller + L".INI"))
+            Modes().CBCDMode = catalogue.GetString(L"System", L"SupportCBCD", L"") == L"1";
+    }
+
     void StartInstaller()
     {
         std::wstring appPath;
