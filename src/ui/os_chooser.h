@@ -1,8 +1,12 @@
 #pragma once
 // The operating-system chooser of a CD set (start-up step 23).
+#include <string>
 
 class CInstallApp;
 
 // True when start-up is to go on, false when it is to end (another program was started, or the
 // user cancelled).
 bool RunOSChooserStep(CInstallApp& app);
+
+// The product title the chooser shows in its caption and introduction.
+std::wstring ChooserProductTitle();

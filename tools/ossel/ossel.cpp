@@ -1,0 +1,80 @@
+// The chooser program of a multi-OS CD set. The installer starts it as "osapply.exe" from the
+// temporary folder and ends; the user chooses an operating system here, changes to its CD when
+// needed, and on OK the choice goes to "ReturnedOS" and the installer on the CD in the drive
+// starts again to take it.
+#include "app/config_registry.h"
+#include "app/install_app.h"
+#include "catalogue/mode_flags.h"
+#include "catalogue/profile_reader.h"
+#include "engine/process_runner.h"
+#include "framework/common_controls.h"
+#include "framework/string_table.h"
+#include "resources/string_ids.h"
+#include "ui/os_chooser.h"
+#include "ui/os_chooser_dialog.h"
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t kInstaller[] = L"INSTALL";
+
+// The installer's application object is the shared context the About box and the message boxes read.
+class CChooserApp : public CInstallApp {
+public:
+    bool InitInstance() override
+    {
+        EnableControlContainer();
+        m_strTitle = ResourceString(IDS_APP_TITLE);
+        m_nOSType = QueryOSCode();
+        ReadCDMode();
+        CInstspDlg dialog;
+        dialog.m_strProductTitle = ChooserProductTitle();
+        dialog.m_strInstalledOS = InstalledSystemName(m_nOSType, m_strBitness);
+        dialog.m_strCatalogueName = std::wstring(kInstaller) + L".INI";
+        dialog.m_bFollowCDChange = true;
+        if (dialog.DoModal() == IDOK) {
+            StartInstaller();
+        } else {
+            // The installer that started this program ended before its clean-up; a CD root left
+            // behind would send the next start from another CD to this one.
+            DeleteConfigValue(L"CDRoot");
+        }
+        return false;
+    }
+
+private:
+    // The caption names the product as the installer of the CD in the drive does.
+    void ReadCDMode()
+    {
+        std::wstring appPath;
+        ProfileReader catalogue;
+        if (ReadConfigValue(L"AppPath", appPath) && catalogue.Load(appPath + L"\\" + kInstaller + L".INI"))
+            Modes().CBCDMode = catalogue.GetString(L"System", L"SupportCBCD", L"") == L"1";
+    }
+
+    void StartInstaller()
+    {
+        std::wstring appPath;
+        if (!ReadConfigValue(L"AppPath", appPath))
+            return;
+        std::wstring program = appPath + L"\\" + kInstaller + L".EXE";
+        PROCESS_INFORMATION process;
+        DWORD error = StartProcess(L"\"" + program + L"\"", appPath, SW_SHOWNORMAL, process);
+        if (error != ERROR_SUCCESS) {
+            PromptString(MB_OK | MB_ICONWARNING, IDS_EXECUTE_FAILED, program, SystemErrorText(error));
+            return;
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+};
+
+CChooserApp theApp;
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
+{
+    return theApp.Run(instance, commandLine);
+}
