@@ -48,6 +48,8 @@ struct QuestionCase {
     INT_PTR expected;
 };
 
+void PrintTo(const QuestionCase& row, std::ostream* out) { *out << row.name; }
+
 class CancelInstallDialogTest : public ::testing::TestWithParam<QuestionCase> {
 protected:
     void SetUp() override { app.m_strTitle = kTitle; }

@@ -344,6 +344,8 @@ struct CancelCase {
     bool shortcutKept;
 };
 
+void PrintTo(const CancelCase& row, std::ostream* out) { *out << row.name; }
+
 class CancelWhileInstalling : public ProgressTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
