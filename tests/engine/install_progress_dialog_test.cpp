@@ -320,14 +320,20 @@ DWORD ReadCounter(const std::wstring& path)
     return count;
 }
 
-// Whether the installer counts on over half a second; the first look waits for a suspension on
-// its way to land.
 bool InstallerAdvances(const std::wstring& counter)
+{
+    DWORD before = ReadCounter(counter);
+    return WaitUntil([&] { return ReadCounter(counter) != before; }, 5000);
+}
+
+// The installer counts every few milliseconds: still for most of a second means held. The first
+// look waits for a suspension on its way to land.
+bool InstallerHeld(const std::wstring& counter)
 {
     Sleep(150);
     DWORD before = ReadCounter(counter);
-    Sleep(500);
-    return ReadCounter(counter) != before;
+    Sleep(700);
+    return ReadCounter(counter) == before;
 }
 
 enum class OpenBy { CancelButton, CloseBox, Escape };
@@ -388,12 +394,12 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
         }
         HWND question = WaitForWindow(kTitle);
         ASSERT_TRUE(question);
-        EXPECT_FALSE(InstallerAdvances(counter)) << "the installer goes on behind the question";
+        EXPECT_TRUE(InstallerHeld(counter)) << "the installer goes on behind the question";
         for (int step : row.steps) {
             if (step == kWarningYes || step == kWarningNo) {
                 MessageBoxView warning = AnswerMessageBox(L"stop immediately?", -step);
                 ASSERT_TRUE(warning.window);
-                EXPECT_FALSE(InstallerAdvances(counter)) << "the installer goes on behind the warning";
+                EXPECT_TRUE(InstallerHeld(counter)) << "the installer goes on behind the warning";
             } else {
                 ASSERT_TRUE(PressButton(question, step));
             }
@@ -406,7 +412,10 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
         } else {
             EXPECT_TRUE(WaitForWindowGone(window));
         }
-        EXPECT_EQ(InstallerAdvances(counter), !row.installerHeld);
+        if (row.installerHeld)
+            EXPECT_TRUE(InstallerHeld(counter)) << "the installer was let go";
+        else
+            EXPECT_TRUE(InstallerAdvances(counter)) << "the installer stays held";
     });
     EXPECT_EQ(stop, row.stopAfter);
     EXPECT_EQ(FileExists(shortcut), row.shortcutKept);
