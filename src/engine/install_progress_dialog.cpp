@@ -100,7 +100,6 @@ void CDlgInstallProgress::DestroyWindow()
 
 bool CDlgInstallProgress::OnInitDialog()
 {
-    m_btnCancel.Attach(GetItem(IDCANCEL));
     m_stcItemLine.Attach(GetItem(IDC_PROGRESS_ITEM_LINE));
     m_stcCounterLine.Attach(GetItem(IDC_PROGRESS_COUNTER_LINE));
     m_animation.Attach(GetItem(IDC_PROGRESS_ANIMATION));

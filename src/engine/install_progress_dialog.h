@@ -42,7 +42,6 @@ private:
     void RaiseStopRequest(int request);
     void BringToFront();
 
-    CWindow m_btnCancel;
     CStatic m_stcItemLine;
     CStatic m_stcCounterLine;
     CAnimateCtrl m_animation;
