@@ -14,6 +14,10 @@ public:
     // The program's whole work; returning false ends the process without a message loop.
     virtual bool InitInstance() = 0;
 
+    // Work for the moments when the message queue is empty; `count` numbers the calls since the
+    // last message. True asks for another call.
+    virtual bool OnIdle(long /*count*/) { return false; }
+
     // Fills the framework state from the running module and runs InitInstance. Nothing thrown
     // inside escapes: it is reported and ends the program. Returns the process exit code.
     int Run(HINSTANCE instance, const wchar_t* commandLine);

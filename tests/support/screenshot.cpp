@@ -22,6 +22,10 @@ bool SaveScreenshot(HWND window, const std::wstring& name)
     RECT r;
     if (!GetWindowRect(window, &r))
         return false;
+    // A maximised window's frame lies beyond the screen, and a copy from there gives nothing.
+    RECT screenRect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!IntersectRect(&r, &r, &screenRect))
+        return false;
     int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);

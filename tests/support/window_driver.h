@@ -67,6 +67,8 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool started() const { return info_.hProcess != nullptr; }
+    HANDLE process() const { return info_.hProcess; }
+    HANDLE mainThread() const { return info_.hThread; }
     // The exit code once the program has ended; nothing when it still runs after `timeout`.
     std::optional<DWORD> WaitForExit(DWORD timeout = kDriverTimeout);
 
