@@ -110,7 +110,7 @@ bool CPageSelectApps::OnInitDialog()
     FillRows();
     // Selecting the first row shows its version and requirements.
     m_listItems.SelectRow(0);
-    m_listItems.SetGreyMessages(IDS_ITEM_FACTORY_INSTALLED, IDS_ITEM_NOT_SELECTABLE);
+    m_listItems.SetGreyMessages(IDS_ITEM_NOT_SELECTABLE, IDS_ITEM_FACTORY_INSTALLED);
     return true;
 }
 
@@ -349,7 +349,7 @@ void CPageSelectApps::OnRowChecked(int row)
         // Grey rows cannot be chosen here, not even along with another item.
         if (requiredRow >= 0 && !Catalogue().GetAt(required).AutoCommand.empty() &&
             m_listItems.GetStateImage(requiredRow) == CCheckListCtrl::kUnchecked)
-            (void)0;
+            m_listItems.SetStateImage(requiredRow, CCheckListCtrl::kChecked);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/format.h"
 #include "framework/property_sheet.h"
 #include "framework/string_table.h"
+#include "framework/text.h"
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
@@ -294,6 +295,259 @@ TEST_F(SelectPagesTest, CheckLogic)
                 EXPECT_EQ(static_cast<UINT>(MB_OK), message.type);
         }
     }
+}
+
+// The font a control draws with.
+LOGFONTW ControlFont(HWND top, int id)
+{
+    LOGFONTW font = {};
+    auto handle = reinterpret_cast<HFONT>(SendMessageW(FindControl(top, id), WM_GETFONT, 0, 0));
+    GetObjectW(handle, sizeof(font), &font);
+    return font;
+}
+
+bool HasVerticalScrollBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+TEST_F(SelectPagesTest, ManualChoiceChangesTheFinishButtonAndBackRestoresIt)
+{
+    ScriptedMessageBox boxes;
+    const std::wstring typeTitle = kBase + L" - Applications Install";
+    bool manualAfterFirstNext = false;
+    INT_PTR result = RunWizard(AppsTypePage, [&] {
+        HWND sheet = WaitForWindow(typeTitle);
+        ASSERT_TRUE(sheet);
+        ExpectButtons(sheet, L"back on, next on, finish hidden, cancel on");
+        EXPECT_EQ(16, ControlFont(sheet, IDC_AUTOMATIC_HEADING).lfHeight);
+        EXPECT_EQ(16, ControlFont(sheet, IDC_MANUAL_HEADING).lfHeight);
+        EXPECT_EQ(BST_CHECKED, SendMessageW(FindControl(sheet, IDC_AUTOMATIC_INSTALL), BM_GETCHECK, 0, 0));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_type"));
+        ASSERT_TRUE(PressButton(sheet, IDC_MANUAL_INSTALL));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kManualTitle; }));
+        manualAfterFirstNext = app.m_bAppsInstalledInWizard;
+        ExpectButtons(sheet, L"back on, next hidden, finish on, cancel hidden");
+        EXPECT_EQ(L"Exit", ControlText(sheet, ID_WIZFINISH));
+        EXPECT_EQ(Text(IDS_CHOOSE_ITEM_TO_INSTALL), ControlText(sheet, IDC_ITEM_HEADING));
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        std::vector<std::wstring> titles;
+        for (const ItemSpec& spec : kItems)
+            titles.push_back(spec.title);
+        EXPECT_EQ(titles, ListRowTexts(list));
+        EXPECT_EQ(std::vector<int>(ItemCount, 0), StateImages(list));
+        EXPECT_TRUE(ControlVisible(sheet, IDC_INSTALL_ITEM));
+        for (int hidden : {IDC_DEFAULT_CONFIGURATION, IDC_MINIMUM_CONFIGURATION, IDC_CLEAR_CHECKS, IDC_WRITE_INI_FILE})
+            EXPECT_FALSE(ControlVisible(sheet, hidden)) << hidden;
+        // The space bar has nothing to toggle here.
+        ToggleListRow(list, 2);
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_manual"));
+        EXPECT_EQ(std::vector<int>(ItemCount, 0), StateImages(list));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
+
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == typeTitle; }));
+        ExpectButtons(sheet, L"back on, next on, finish hidden, cancel on");
+        EXPECT_EQ(L"Finish", ControlText(sheet, ID_WIZFINISH));
+        EXPECT_EQ(BST_CHECKED, SendMessageW(FindControl(sheet, IDC_MANUAL_INSTALL), BM_GETCHECK, 0, 0));
+        ASSERT_TRUE(PressButton(sheet, IDC_AUTOMATIC_INSTALL));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kAutomaticTitle; }));
+        ExpectButtons(sheet, L"back on, next off, finish hidden, cancel on");
+        EXPECT_EQ(Text(IDS_CHOOSE_ITEMS), ControlText(sheet, IDC_ITEM_HEADING));
+        EXPECT_TRUE(ControlVisible(sheet, IDC_DEFAULT_CONFIGURATION));
+        EXPECT_TRUE(ControlVisible(sheet, IDC_CLEAR_CHECKS));
+        EXPECT_FALSE(ControlVisible(sheet, IDC_INSTALL_ITEM));
+        EXPECT_FALSE(ControlVisible(sheet, IDC_MINIMUM_CONFIGURATION));
+        // The item page closes at Cancel without asking.
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_TRUE(manualAfterFirstNext);
+    EXPECT_FALSE(app.m_bAppsInstalledInWizard);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(SelectPagesTest, CancelOnTheAppsTypePageAsksFirst)
+{
+    ScriptedMessageBox boxes({IDCANCEL, IDOK});
+    INT_PTR result = RunWizard(AppsTypePage, [&] {
+        HWND sheet = WaitForWindow(kBase + L" - Applications Install");
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_FALSE(WaitForWindowGone(sheet, 500));
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    ASSERT_EQ(2u, boxes.shown().size());
+    for (const ShownMessage& message : boxes.shown()) {
+        EXPECT_EQ(Text(IDS_CONFIRM_EXIT), message.text);
+        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION), message.type);
+    }
+}
+
+TEST_F(SelectPagesTest, AutomaticChoiceIsConfirmedAndStored)
+{
+    UseAutomaticInstall();
+    catalogue().GetAt(Base).Selected = true;
+    // Checked, but not for this machine: stored as it is, never confirmed.
+    AddItem(catalogue(), {L"Other Model Tool", 1, true, false, false});
+    catalogue().GetAt(ItemCount).Selected = true;
+    catalogue().GetAt(ItemCount).Applicable = false;
+    catalogue().BuildIndexLists();
+    ScriptedMessageBox boxes;
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kAutomaticTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        ExpectButtons(sheet, L"back on, next on, finish hidden, cancel on");
+        ToggleListRow(list, ChainOne);
+        ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, ChainThree) == 2; }));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_automatic"));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+
+        ASSERT_TRUE(WaitUntil([&] { return ControlVisible(sheet, IDC_CHOSEN_LIST); }));
+        EXPECT_EQ(kAutomaticTitle, WindowText(sheet));
+        ExpectButtons(sheet, L"back on, next hidden, finish on, cancel on");
+        HWND chosen = FindControl(sheet, IDC_CHOSEN_LIST);
+        EXPECT_EQ((std::vector<std::wstring>{L"Base Driver", L"Chain One", L"Chain Two", L"Chain Three"}),
+                  ListRowTexts(chosen));
+        EXPECT_EQ(std::vector<int>(4, 2), StateImages(chosen));
+        EXPECT_EQ(L"4 item(s) chosen for installation", ControlText(sheet, IDC_CHOSEN_COUNT));
+        LOGFONTW heading = ControlFont(sheet, IDC_CONFIRM_APPS_HEADING);
+        EXPECT_EQ(std::wstring(L"Arial"), heading.lfFaceName);
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"confirm_apps"));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
+
+        // Rebuilt from the stored choice.
+        ASSERT_TRUE(WaitUntil([&] { return ControlVisible(sheet, IDC_ITEM_LIST); }));
+        list = FindControl(sheet, IDC_ITEM_LIST);
+        EXPECT_EQ((std::vector<int>{2, 2, 2, 2, 1, 3, 4, 3, 1, 1, 1, 1}), StateImages(list));
+        ClickCheckBox(list, Base);
+        ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, Base) == 1; }));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+        ASSERT_TRUE(WaitUntil([&] { return ControlText(sheet, IDC_CHOSEN_COUNT) == L"3 item(s) chosen for installation"; }));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(ID_WIZFINISH, result);
+    std::vector<unsigned> selected;
+    for (unsigned item = 0; item < catalogue().GetSize(); ++item)
+        if (catalogue().GetAt(item).Selected)
+            selected.push_back(item);
+    EXPECT_EQ((std::vector<unsigned>{ChainOne, ChainTwo, ChainThree, ItemCount}), selected);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
+{
+    UseAutomaticInstall();
+    std::wstring longVersion;
+    for (int line = 1; line <= 12; ++line)
+        longVersion += Format(L"Line %d of the version notes\r\n", line);
+    catalogue().GetAt(Base).Version = longVersion;
+    catalogue().GetAt(SharedRuntime).Version = L"2.5";
+    ScriptedMessageBox boxes;
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kAutomaticTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        HWND version = FindControl(sheet, IDC_VERSION_TEXT);
+        HWND requirements = FindControl(sheet, IDC_REQUIREMENTS_LIST);
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(version) == longVersion; }));
+        EXPECT_TRUE(HasVerticalScrollBar(version));
+        EXPECT_TRUE(ListRowTexts(requirements).empty());
+
+        SelectWithKeys(list, RequiredUser);
+        ASSERT_TRUE(WaitUntil([&] { return ListRowTexts(requirements) == std::vector<std::wstring>{L"Shared Runtime 2.5"}; }));
+        EXPECT_EQ(L"1.0", WindowText(version));
+        EXPECT_FALSE(HasVerticalScrollBar(version));
+        EXPECT_EQ(std::vector<int>{1}, StateImages(requirements));
+        ToggleListRow(list, RequiredUser);
+        ASSERT_TRUE(WaitUntil([&] { return StateImages(requirements) == std::vector<int>{2}; }));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_requirements"));
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+}
+
+TEST_F(SelectPagesTest, BuilderUnderWinPEAsksBeforeFinishingAndStoresTheMinimumChoice)
+{
+    app.m_nInstallType = InstallBuilder;
+    app.m_bCustom = true;
+    catalogue().WINPE = true;
+    Modes().CTOMode = true;
+    catalogue().GetAt(Base).MinimumSelected = true;
+    ScriptedMessageBox boxes({IDCANCEL, IDOK});
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kBuilderTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        ExpectButtons(sheet, L"back on, next hidden, finish on, cancel on");
+        for (int shown : {IDC_DEFAULT_CONFIGURATION, IDC_MINIMUM_CONFIGURATION, IDC_WRITE_INI_FILE})
+            EXPECT_TRUE(ControlVisible(sheet, shown)) << shown;
+        for (int hidden : {IDC_CLEAR_CHECKS, IDC_INSTALL_ITEM})
+            EXPECT_FALSE(ControlVisible(sheet, hidden)) << hidden;
+        EXPECT_EQ((std::vector<int>{2, 1, 1, 1, 1, 3, 4, 1, 1, 1, 1, 1}), StateImages(list));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_builder"));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
+        EXPECT_FALSE(WaitForWindowGone(sheet, 500));
+        ToggleListRow(list, ExclusiveA);
+        ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, ExclusiveA) == 2; }));
+        ToggleListRow(list, Base);
+        ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, Base) == 1; }));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(ID_WIZFINISH, result);
+    ASSERT_EQ(2u, boxes.shown().size());
+    for (const ShownMessage& message : boxes.shown()) {
+        EXPECT_EQ(Text(IDS_CONFIRM_FINISH), message.text);
+        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION), message.type);
+    }
+    for (unsigned item = 0; item < ItemCount; ++item) {
+        EXPECT_EQ(item == ExclusiveA, catalogue().GetAt(item).MinimumSelected) << item;
+        EXPECT_FALSE(catalogue().GetAt(item).Selected) << item;
+    }
+}
+
+TEST_F(SelectPagesTest, InstallButtonStartsTheItemsOwnSetupAndExitAsks)
+{
+    TempFolder cd(L"cd");
+    ASSERT_TRUE(CreateDirectoryW((cd / L"DISK.1").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((cd / L"APP").c_str(), nullptr));
+    ASSERT_TRUE(CopyTestInstaller(cd / L"APP\\SETUP.EXE"));
+    app.m_strCDRoot = cd.path();
+    app.m_nInstallType = InstallApps;
+    app.m_bAppsInstalledInWizard = true;
+    std::wstring marker = cd / L"marker.txt";
+    catalogue().GetAt(ChainTwo).ManualArguments = L"/marker=" + marker;
+    std::wstring shortcut = StartupShortcutPath(app.m_nOSType);
+    ASSERT_TRUE(WriteFileBytes(shortcut, "not a real shortcut"));
+    ScriptedMessageBox boxes({IDCANCEL, IDOK});
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kManualTitle);
+        ASSERT_TRUE(sheet);
+        SelectWithKeys(FindControl(sheet, IDC_ITEM_LIST), ChainTwo);
+        ASSERT_TRUE(WaitUntil([&] { return ControlText(sheet, IDC_VERSION_TEXT) == L"1.0"; }));
+        Sleep(200);
+        ASSERT_TRUE(PressButton(sheet, IDC_INSTALL_ITEM));
+        EXPECT_TRUE(WaitForFile(marker));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
+        EXPECT_FALSE(WaitForWindowGone(sheet, 500));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(ID_WIZFINISH, result);
+    InstallerMarker started = ReadInstallerMarker(marker);
+    ASSERT_TRUE(started.written);
+    EXPECT_EQ(L"\"SETUP.EXE\" /marker=" + marker, started.commandLine);
+    EXPECT_TRUE(EqualNoCase(cd / L"APP", started.folder)) << started.folder;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(shortcut.c_str()));
+    ASSERT_EQ(2u, boxes.shown().size());
+    EXPECT_EQ(Text(IDS_CONFIRM_EXIT), boxes.shown()[0].text);
 }
 
 } // namespace
