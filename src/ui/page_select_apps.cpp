@@ -188,20 +188,24 @@ void CPageSelectApps::FillRequirements()
     if (current < 0)
         return;
     const IndexList& required = ItemOfRow(current).DependsOn;
+    auto entryText = [this](unsigned itemIndex) {
+        const CInstallObject& item = Catalogue().GetAt(itemIndex);
+        return item.Title + L" " + item.Version;
+    };
+    // Wide enough for the whole entry, version included.
     int widest = 0;
     for (unsigned itemIndex : required)
-        widest = std::max(widest, m_listRequirements.GetStringWidth(Catalogue().GetAt(itemIndex).Title));
+        widest = std::max(widest, m_listRequirements.GetStringWidth(entryText(itemIndex)));
     m_listRequirements.SendMessage(LVM_SETCOLUMNWIDTH, 0,
                                    widest + (m_bCheckBoxes ? kCheckBoxExtraWidth : kPlainExtraWidth));
     for (size_t entry = 0; entry < required.size(); ++entry) {
-        const CInstallObject& item = Catalogue().GetAt(required[entry]);
         int image = 0;
         if (m_bCheckBoxes) {
             int row = RowOfItem(required[entry]);
             bool checked = row >= 0 && m_listItems.GetStateImage(row) == CCheckListCtrl::kChecked;
             image = checked ? kRequirementChecked : kRequirementBlank;
         }
-        m_listRequirements.InsertRow(static_cast<int>(entry), item.Title + L" " + item.Version, required[entry], image);
+        m_listRequirements.InsertRow(static_cast<int>(entry), entryText(required[entry]), required[entry], image);
     }
     m_listRequirements.SetRowState(0, LVIS_FOCUSED, LVIS_FOCUSED);
 }
@@ -322,6 +326,9 @@ void CPageSelectApps::OnItemChanged(const NMLISTVIEW& change)
             OnRowChecked(row);
         else if (image == CCheckListCtrl::kUnchecked)
             OnRowUnchecked(row);
+        // The check that started the loop shows the outcome once the loop has ended.
+        if (m_bCheckingAlong)
+            return;
         m_pWizard->SetWizardButtons(WizardButtons());
         current = FirstSelectedOrFocusedRow();
     }
@@ -344,13 +351,30 @@ void CPageSelectApps::OnRowChecked(int row)
             return;
         }
     }
-    for (unsigned required : item.DependsOn) {
-        int requiredRow = RowOfItem(required);
-        // Grey rows cannot be chosen here, not even along with another item.
-        if (requiredRow >= 0 && !Catalogue().GetAt(required).AutoCommand.empty() &&
-            m_listItems.GetStateImage(requiredRow) == CCheckListCtrl::kUnchecked)
-            m_listItems.SetStateImage(requiredRow, CCheckListCtrl::kChecked);
+    // Pushed in reverse, so that the first dependency and its own dependencies come first.
+    for (auto required = item.DependsOn.rbegin(); required != item.DependsOn.rend(); ++required) {
+        int requiredRow = RowOfItem(*required);
+        if (requiredRow >= 0 && !Catalogue().GetAt(*required).AutoCommand.empty())
+            m_rowsToCheck.push_back(requiredRow);
     }
+    if (!m_bCheckingAlong)
+        CheckRowsAlong();
+}
+
+void CPageSelectApps::CheckRowsAlong()
+{
+    // Each check raises the notification that pushes its own dependencies; taking them from this
+    // one loop, rather than checking them inside the notification, keeps a long chain from
+    // nesting one window message per link.
+    m_bCheckingAlong = true;
+    while (!m_rowsToCheck.empty()) {
+        int row = m_rowsToCheck.back();
+        m_rowsToCheck.pop_back();
+        // Grey rows cannot be chosen here, not even along with another item.
+        if (m_listItems.GetStateImage(row) == CCheckListCtrl::kUnchecked)
+            m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
+    }
+    m_bCheckingAlong = false;
 }
 
 void CPageSelectApps::OnRowUnchecked(int row)

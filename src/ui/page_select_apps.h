@@ -52,6 +52,7 @@ private:
     void OnItemChanged(const NMLISTVIEW& change);
     void OnRowChecked(int row);
     void OnRowUnchecked(int row);
+    void CheckRowsAlong();
     void UncheckSilently(int row);
     std::wstring TitlesOf(const std::vector<unsigned>& items) const;
     std::vector<unsigned> CheckedExclusions(const CInstallObject& item) const;
@@ -83,6 +84,9 @@ private:
     int m_nLevelThreshold = 1;
     // Row of each catalogue item, -1 for an item that has none.
     std::vector<int> m_rowOfItem;
+    // Dependencies waiting to be checked along, and whether a loop is taking them.
+    std::vector<int> m_rowsToCheck;
+    bool m_bCheckingAlong = false;
     // Rows being inserted are not the user's changes.
     bool m_bFillingRows = false;
 };

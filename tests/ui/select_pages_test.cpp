@@ -308,6 +308,42 @@ LOGFONTW ControlFont(HWND top, int id)
 
 bool HasVerticalScrollBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
 
+TEST_F(SelectPagesTest, ALongDependencyChainIsCheckedToItsEndAndNoneClearsIt)
+{
+    // Longer than the nesting of window messages a platform allows.
+    constexpr unsigned kLength = 80;
+    for (unsigned link = 0; link < kLength; ++link) {
+        std::wstring title = L"Link " + std::to_wstring(link);
+        AddItem(catalogue(), {title.c_str(), 1, true, false, false});
+        if (link > 0)
+            Requires(catalogue(), ItemCount + link - 1, ItemCount + link);
+    }
+    catalogue().BuildIndexLists();
+    UseAutomaticInstall();
+    ScriptedMessageBox boxes;
+    auto chainImages = [](HWND list) {
+        std::vector<int> images = StateImages(list);
+        return std::vector<int>(images.begin() + std::min<size_t>(ItemCount, images.size()), images.end());
+    };
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kAutomaticTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        ToggleListRow(list, ItemCount);
+        WaitUntil([&] { return chainImages(list) == std::vector<int>(kLength, 2); });
+        EXPECT_EQ(std::vector<int>(kLength, 2), chainImages(list));
+        ExpectButtons(sheet, L"back on, next on, finish hidden, cancel on");
+        ASSERT_TRUE(PressButton(sheet, IDC_CLEAR_CHECKS));
+        WaitUntil([&] { return chainImages(list) == std::vector<int>(kLength, 1); });
+        EXPECT_EQ(std::vector<int>(kLength, 1), chainImages(list));
+        ExpectButtons(sheet, L"back on, next off, finish hidden, cancel on");
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(SelectPagesTest, ManualChoiceChangesTheFinishButtonAndBackRestoresIt)
 {
     ScriptedMessageBox boxes;
