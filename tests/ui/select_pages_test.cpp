@@ -10,6 +10,7 @@
 #include "framework/string_table.h"
 #include "framework/text.h"
 #include "resources/select_ids.h"
+#include "scripts/catalogue_writer.h"
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
@@ -432,7 +433,7 @@ TEST_F(SelectPagesTest, AutomaticChoiceIsConfirmedAndStored)
     catalogue().GetAt(ItemCount).Selected = true;
     catalogue().GetAt(ItemCount).Applicable = false;
     catalogue().BuildIndexLists();
-    ScriptedMessageBox boxes;
+    ScriptedMessageBox boxes({IDCANCEL});
     INT_PTR result = RunWizard(ItemPage, [&] {
         HWND sheet = WaitForWindow(kAutomaticTitle);
         ASSERT_TRUE(sheet);
@@ -454,6 +455,9 @@ TEST_F(SelectPagesTest, AutomaticChoiceIsConfirmedAndStored)
         LOGFONTW heading = ControlFont(sheet, IDC_CONFIRM_APPS_HEADING);
         EXPECT_EQ(std::wstring(L"Arial"), heading.lfFaceName);
         EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"confirm_apps"));
+        // Cancel asks first here; the answer Cancel keeps the wizard.
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_FALSE(WaitForWindowGone(sheet, 500));
         ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
 
         // Rebuilt from the stored choice.
@@ -473,7 +477,8 @@ TEST_F(SelectPagesTest, AutomaticChoiceIsConfirmedAndStored)
         if (catalogue().GetAt(item).Selected)
             selected.push_back(item);
     EXPECT_EQ((std::vector<unsigned>{ChainOne, ChainTwo, ChainThree, ItemCount}), selected);
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(1u, boxes.shown().size());
+    EXPECT_EQ(Text(IDS_CONFIRM_EXIT), boxes.shown()[0].text);
 }
 
 TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
@@ -547,6 +552,49 @@ TEST_F(SelectPagesTest, BuilderUnderWinPEAsksBeforeFinishingAndStoresTheMinimumC
         EXPECT_EQ(item == ExclusiveA, catalogue().GetAt(item).MinimumSelected) << item;
         EXPECT_FALSE(catalogue().GetAt(item).Selected) << item;
     }
+}
+
+// The file dialog's OK button: its list view bears the same identifier.
+HWND DialogButton(HWND dialog, int id)
+{
+    HWND button = nullptr;
+    while ((button = FindWindowExW(dialog, button, L"Button", nullptr)) && GetDlgCtrlID(button) != id)
+        ;
+    return button;
+}
+
+TEST_F(SelectPagesTest, WriteIniFileStoresTheChecksAndWritesTheCatalogueWhereTheUserSays)
+{
+    app.m_nInstallType = InstallBuilder;
+    Modes().CTOMode = true;
+    TempFolder folder(L"ini");
+    std::wstring target = folder / L"CHOSEN.INI";
+    ScriptedMessageBox boxes;
+    bool minimumStoredBeforeExit = false;
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kBuilderTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        ClickCheckBox(list, ExclusiveB);
+        ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, ExclusiveB) == 2; }));
+        ASSERT_TRUE(PressButton(sheet, IDC_WRITE_INI_FILE));
+        HWND save = WaitForWindow(L"Save As");
+        ASSERT_TRUE(save);
+        // The file name box of the save dialog.
+        SetWindowTextW(FindControl(save, 0x47c), target.c_str());
+        HWND saveButton = DialogButton(save, IDOK);
+        ASSERT_TRUE(saveButton);
+        PostMessageW(saveButton, BM_CLICK, 0, 0);
+        EXPECT_TRUE(WaitForWindowGone(save));
+        ASSERT_TRUE(WaitForFile(target, 5000));
+        minimumStoredBeforeExit = catalogue().GetAt(ExclusiveB).MinimumSelected;
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_TRUE(minimumStoredBeforeExit);
+    EXPECT_EQ(0u, ReadFileBytes(target).find(Utf16Bytes(L"[System]\r\n")));
+    EXPECT_FALSE(CatalogueWriteRequested());
 }
 
 TEST_F(SelectPagesTest, InstallButtonStartsTheItemsOwnSetupAndExitAsks)
