@@ -198,6 +198,19 @@ void ExpectButtons(HWND sheet, const std::wstring& expected)
 using Action = std::function<void(HWND sheet, HWND list)>;
 Action Space(int row) { return [row](HWND, HWND list) { ToggleListRow(list, row); }; }
 Action Click(int row) { return [row](HWND, HWND list) { ClickCheckBox(list, row); }; }
+Action DoubleClick(int row)
+{
+    return [row](HWND, HWND list) {
+        RECT label = {};
+        label.left = LVIR_LABEL;
+        SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label));
+        LPARAM at = MAKELPARAM(label.left + 10, (label.top + label.bottom) / 2);
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+    };
+}
 Action Press(int id) { return [id](HWND sheet, HWND) { ASSERT_TRUE(PressButton(sheet, id)); }; }
 
 struct CheckCase {
@@ -223,6 +236,8 @@ TEST_F(SelectPagesTest, CheckLogic)
          clear, {1, 2, 2, 2, 1, 3, 4, 3, 1, 1, 1, 1}, {}, nextOn},
         {"a dependency without automatic install stays grey", InstallApps, L"1", {}, {}, Click(NeedsManual),
          clear, {1, 1, 1, 1, 2, 3, 4, 3, 1, 1, 1, 1}, {}, nextOn},
+        {"a double click on a row's text toggles it once", InstallApps, L"1", {}, {}, DoubleClick(ExclusiveA),
+         clear, {1, 1, 1, 1, 1, 3, 4, 3, 2, 1, 1, 1}, {}, nextOn},
         {"an excluded item refuses the new check", InstallApps, L"1", {ExclusiveB}, {IDOK}, Click(ExclusiveA),
          {1, 1, 1, 1, 1, 3, 4, 3, 1, 2, 1, 1}, {1, 1, 1, 1, 1, 3, 4, 3, 1, 2, 1, 1},
          {Text(IDS_ITEM_EXCLUDED_WITH, L"Exclusive A", L"     Exclusive B\n")}, nextOn},
@@ -498,6 +513,7 @@ TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
         HWND requirements = FindControl(sheet, IDC_REQUIREMENTS_LIST);
         ASSERT_TRUE(WaitUntil([&] { return WindowText(version) == longVersion; }));
         EXPECT_TRUE(HasVerticalScrollBar(version));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_long_version"));
         EXPECT_TRUE(ListRowTexts(requirements).empty());
 
         SelectWithKeys(list, RequiredUser);
@@ -522,9 +538,19 @@ TEST_F(SelectPagesTest, BuilderUnderWinPEAsksBeforeFinishingAndStoresTheMinimumC
     Modes().CTOMode = true;
     catalogue().GetAt(Base).MinimumSelected = true;
     ScriptedMessageBox boxes({IDCANCEL, IDOK});
-    INT_PTR result = RunWizard(ItemPage, [&] {
-        HWND sheet = WaitForWindow(kBuilderTitle);
+    // A page before the item choice, to go back to.
+    INT_PTR result = RunWizard(AppsTypePage, [&] {
+        HWND sheet = WaitForWindow(kBase + L" - Applications Install");
         ASSERT_TRUE(sheet);
+        std::wstring nextCaption = ControlText(sheet, ID_WIZNEXT);
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kBuilderTitle; }));
+        // Here the item choice ends the wizard, and the forward button says so until Back.
+        EXPECT_EQ(L"Finish", ControlText(sheet, ID_WIZNEXT));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
+        ASSERT_TRUE(WaitUntil([&] { return ControlText(sheet, ID_WIZNEXT) == nextCaption; }));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kBuilderTitle; }));
         HWND list = FindControl(sheet, IDC_ITEM_LIST);
         ExpectButtons(sheet, L"back on, next hidden, finish on, cancel on");
         for (int shown : {IDC_DEFAULT_CONFIGURATION, IDC_MINIMUM_CONFIGURATION, IDC_WRITE_INI_FILE})
