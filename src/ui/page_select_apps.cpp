@@ -363,10 +363,13 @@ void CPageSelectApps::OnRowChecked(int row)
 
 void CPageSelectApps::CheckRowsAlong()
 {
+    if (m_rowsToCheck.empty())
+        return;
     // Each check raises the notification that pushes its own dependencies; taking them from this
     // one loop, rather than checking them inside the notification, keeps a long chain from
-    // nesting one window message per link.
+    // nesting one window message per link. The list repaints once, when the chain is done.
     m_bCheckingAlong = true;
+    m_listItems.SendMessage(WM_SETREDRAW, FALSE);
     while (!m_rowsToCheck.empty()) {
         int row = m_rowsToCheck.back();
         m_rowsToCheck.pop_back();
@@ -374,6 +377,8 @@ void CPageSelectApps::CheckRowsAlong()
         if (m_listItems.GetStateImage(row) == CCheckListCtrl::kUnchecked)
             m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
     }
+    m_listItems.SendMessage(WM_SETREDRAW, TRUE);
+    InvalidateRect(m_listItems, nullptr, FALSE);
     m_bCheckingAlong = false;
 }
 
