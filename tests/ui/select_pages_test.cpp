@@ -524,6 +524,18 @@ TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
         ToggleListRow(list, RequiredUser);
         ASSERT_TRUE(WaitUntil([&] { return StateImages(requirements) == std::vector<int>{2}; }));
         EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_requirements"));
+
+        // An entry chosen in the requirements list lets go of its selection with the focus.
+        RECT entry = {};
+        entry.left = LVIR_LABEL;
+        SendMessageW(requirements, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&entry));
+        LPARAM at = MAKELPARAM(entry.left + 5, (entry.top + entry.bottom) / 2);
+        PostMessageW(requirements, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(requirements, WM_LBUTTONUP, 0, at);
+        auto entrySelected = [&] { return SendMessageW(requirements, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; };
+        ASSERT_TRUE(WaitUntil(entrySelected));
+        PostKey(requirements, VK_TAB);
+        EXPECT_TRUE(WaitUntil([&] { return !entrySelected(); }));
         ASSERT_TRUE(PressButton(sheet, IDCANCEL));
         EXPECT_TRUE(WaitForWindowGone(sheet));
     });
@@ -621,6 +633,22 @@ TEST_F(SelectPagesTest, WriteIniFileStoresTheChecksAndWritesTheCatalogueWhereThe
     EXPECT_TRUE(minimumStoredBeforeExit);
     EXPECT_EQ(0u, ReadFileBytes(target).find(Utf16Bytes(L"[System]\r\n")));
     EXPECT_FALSE(CatalogueWriteRequested());
+}
+
+TEST_F(SelectPagesTest, ManualInstallFromDriveCIsTitledWithTheBaseTitle)
+{
+    app.m_nInstallType = InstallApps;
+    app.m_bAppsInstalledInWizard = true;
+    Modes().DriveCMode = true;
+    ScriptedMessageBox boxes;
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kBase);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(L"Exit", ControlText(sheet, ID_WIZFINISH));
+        ASSERT_TRUE(PostMessageW(sheet, WM_SYSCOMMAND, SC_CLOSE, 0));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
 }
 
 TEST_F(SelectPagesTest, InstallButtonStartsTheItemsOwnSetupAndExitAsks)
