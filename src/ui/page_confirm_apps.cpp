@@ -1,3 +1,54 @@
 #include "ui/page_confirm_apps.h"
 
-CPageConfirmApps::CPageConfirmApps() : CWizardPage(108) {}
+#include "app/install_app.h"
+#include "resources/select_ids.h"
+#include "resources/string_ids.h"
+#include "ui/check_list_ctrl.h"
+#include "ui/wizard_install.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kHeadingPoints = 12;
+constexpr int kCheckMarkWidth = 26;
+constexpr int kCheckMark = 2;
+} // namespace
+
+CPageConfirmApps::CPageConfirmApps() : CWizardPage(IDD_CONFIRM_APPS) { EnableContextHelp(); }
+
+bool CPageConfirmApps::OnInitDialog()
+{
+    CWindow heading = GetItem(IDC_CONFIRM_APPS_HEADING);
+    m_headingFont = PointFont(L"Arial", kHeadingPoints, heading);
+    heading.SetFont(m_headingFont.get());
+
+    CListCtrl list(GetItem(IDC_CHOSEN_LIST));
+    COLORREF menu = GetSysColor(COLOR_MENU);
+    list.SetBkColor(menu);
+    list.SetTextBkColor(menu);
+    LoadRowPictures(m_images, IDB_REQUIREMENT_MARKS);
+    list.SetImageList(m_images.GetHandle(), LVSIL_STATE);
+
+    const CInstallObjectArray& catalogue = m_pApp->m_catalogue;
+    std::vector<unsigned> chosen;
+    int widest = 0;
+    for (unsigned index = 0; index < catalogue.GetSize(); ++index) {
+        const CInstallObject& item = catalogue.GetAt(index);
+        if (item.Applicable && item.Selected) {
+            chosen.push_back(index);
+            widest = std::max(widest, list.GetStringWidth(item.Title));
+        }
+    }
+    list.InsertColumn(0, L"", widest + kCheckMarkWidth);
+    for (size_t row = 0; row < chosen.size(); ++row)
+        list.InsertRow(static_cast<int>(row), catalogue.GetAt(chosen[row]).Title, chosen[row], kCheckMark);
+    list.SelectRow(0);
+    SetItemText(IDC_CHOSEN_COUNT, Format(ResourceString(IDS_ITEMS_CHOSEN), static_cast<int>(chosen.size())));
+    return true;
+}
+
+bool CPageConfirmApps::OnSetActive()
+{
+    ActivateWizardPage(m_pWizard->PageTitle(IDS_TITLE_AUTO_APPS_INSTALL), PSWIZB_BACK | PSWIZB_FINISH);
+    return true;
+}

@@ -1,7 +1,92 @@
 #pragma once
+// The item-choice page. With check boxes (automatic applications install, Configuration Builder)
+// the user checks items; the checks stay consistent with the items' dependencies and exclusions
+// and end up in the items' Selected or MinimumSelected flags. Without (manual install) the user
+// installs one item at a time with the Install button while the wizard stays open.
+#include "framework/controls.h"
+#include "framework/list_ctrl.h"
+#include "ui/check_list_ctrl.h"
 #include "ui/wizard_page.h"
+
+#include <string>
+#include <vector>
+
+class CInstallObject;
+class CInstallObjectArray;
 
 class CPageSelectApps : public CWizardPage {
 public:
     CPageSelectApps();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    LRESULT OnWizardBack() override;
+    LRESULT OnWizardNext() override;
+    bool OnWizardFinish() override;
+    bool OnButtonClicked(int id) override;
+    bool OnNotify(NMHDR* header, LRESULT& result) override;
+
+private:
+    bool IsManualInstall() const;
+    bool IsAutomaticInstall() const;
+    bool IsBuilder() const;
+    bool IsWinPECustom() const;
+    CInstallObjectArray& Catalogue() const;
+
+    unsigned ItemIndexOfRow(int row) const;
+    const CInstallObject& ItemOfRow(int row) const;
+    int RowOfItem(unsigned itemIndex) const;
+    bool IsBelowThreshold(const CInstallObject& item) const;
+    int InitialStateImage(const CInstallObject& item) const;
+    int FirstSelectedOrFocusedRow() const;
+    DWORD WizardButtons() const;
+
+    void ShowModeButtons();
+    void PrepareVersionPane();
+    void FillRows();
+    void PrepareRequirementsList();
+    void FillRequirements();
+    void ShowRow(int row);
+
+    void OnItemChanged(const NMLISTVIEW& change);
+    void OnRowChecked(int row);
+    void OnRowUnchecked(int row);
+    void CheckRowsAlong();
+    void UncheckSilently(int row);
+    std::wstring TitlesOf(const std::vector<unsigned>& items) const;
+    std::vector<unsigned> CheckedExclusions(const CInstallObject& item) const;
+    std::vector<unsigned> CheckedRequiredByClosure(unsigned itemIndex) const;
+
+    void SetWarnings(bool on);
+    bool IsClearable(int row) const;
+    void ClearChecks();
+    void CheckDefaultConfiguration();
+    void CheckMinimumConfiguration();
+    void InstallCurrentRow();
+    void WriteIniFile();
+    void StoreChecks();
+
+    CCheckListCtrl m_listItems;
+    CListCtrl m_listRequirements;
+    CWindow m_editVersion;
+    std::wstring m_strHeading;
+    CImageList m_stateImages;
+    CImageList m_requirementImages;
+    int m_nCheckedRows = 0;
+    int m_nVersionLinesThatFit = 0;
+    bool m_bCheckBoxes = true;
+    bool m_bAskBeforeRemovingRequired = true;
+    bool m_bCheckExclusions = true;
+    bool m_bSilent = false;
+    std::wstring m_strSavedNextCaption;
+
+    int m_nLevelThreshold = 1;
+    // Row of each catalogue item, -1 for an item that has none.
+    std::vector<int> m_rowOfItem;
+    // Dependencies waiting to be checked along, and whether a loop is taking them.
+    std::vector<int> m_rowsToCheck;
+    bool m_bCheckingAlong = false;
+    // Rows being inserted are not the user's changes.
+    bool m_bFillingRows = false;
 };

@@ -1,3 +1,40 @@
 #include "ui/page_select_apps_type.h"
 
-CPageSelectAppsType::CPageSelectAppsType() : CWizardPage(144) {}
+#include "app/install_app.h"
+#include "resources/select_ids.h"
+#include "resources/string_ids.h"
+#include "ui/wizard_install.h"
+
+namespace {
+constexpr int kHeadingHeight = 16;
+} // namespace
+
+CPageSelectAppsType::CPageSelectAppsType() : CWizardPage(IDD_SELECT_APPS_TYPE) { EnableContextHelp(); }
+
+bool CPageSelectAppsType::OnInitDialog()
+{
+    m_headingAutomatic = GetItem(IDC_AUTOMATIC_HEADING);
+    m_headingManual = GetItem(IDC_MANUAL_HEADING);
+    CheckRadioButton(m_hWnd, IDC_AUTOMATIC_INSTALL, IDC_MANUAL_INSTALL,
+                     m_nSelection == 0 ? IDC_AUTOMATIC_INSTALL : IDC_MANUAL_INSTALL);
+    return true;
+}
+
+bool CPageSelectAppsType::OnSetActive()
+{
+    ActivateWizardPage(m_pWizard->PageTitle(IDS_TITLE_APPS_INSTALL), PSWIZB_BACK | PSWIZB_NEXT);
+    OwnedFont font = FontWithHeight(m_headingAutomatic.GetFont(), kHeadingHeight);
+    m_headingAutomatic.SetFont(font.get());
+    m_headingManual.SetFont(font.get());
+    // The old font goes only after neither heading uses it any more.
+    m_headingFont = std::move(font);
+    return true;
+}
+
+LRESULT CPageSelectAppsType::OnWizardNext()
+{
+    m_nSelection = IsItemChecked(IDC_MANUAL_INSTALL) ? 1 : 0;
+    AppendPage(m_pWizard->m_pageSelectApps);
+    m_pApp->m_bAppsInstalledInWizard = m_nSelection == 1;
+    return 0;
+}
