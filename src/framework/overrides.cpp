@@ -27,7 +27,13 @@ void RealGetNativeSystemInfo(SYSTEM_INFO* info)
         GetSystemInfo(info);
 }
 
-const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity};
+BOOL RealInitiateSystemShutdown(LPWSTR machine, LPWSTR message, DWORD timeoutSeconds, BOOL force, BOOL reboot)
+{
+    return InitiateSystemShutdownW(machine, message, timeoutSeconds, force, reboot);
+}
+
+const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity,
+                               RealInitiateSystemShutdown};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

@@ -14,6 +14,8 @@ struct SystemOverrides {
     void (*getNativeSystemInfo)(SYSTEM_INFO* info);
     // The machine identity query, which Wine's management interface cannot answer.
     bool (*queryMachineIdentity)(MachineIdentity& identity);
+    // The system's timed restart or shutdown request (InitiateSystemShutdownW).
+    BOOL (*initiateSystemShutdown)(LPWSTR machine, LPWSTR message, DWORD timeoutSeconds, BOOL force, BOOL reboot);
 };
 
 SystemOverrides& Overrides();
