@@ -59,6 +59,7 @@ private:
     bool EnterFolder(const std::wstring& folder, const std::wstring& disk);
     bool AskUnlessUserExits(const std::wstring& text);
     bool PrepareWorkCopy(const std::wstring& autoPath);
+    void RemoveWorkCopy(const std::wstring& autoPath);
     void WaitForInstaller(PROCESS_INFORMATION& process);
     void SaveResumeState(int startPosition);
     bool RequestRestart(int startPosition);
@@ -159,7 +160,7 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
         dialog_->PlayAnimation();
     }
     if (fromWorkFolder)
-        DeleteTopFolder(item.AutoPath, kWorkFolder);
+        RemoveWorkCopy(item.AutoPath);
 
     // A user who asked to stop gets no restart for the items that would have followed.
     if (stopRequest_ != StopNone)
@@ -220,9 +221,16 @@ bool InstallRun::PrepareWorkCopy(const std::wstring& autoPath)
         return false;
     if (CopyTree(autoPath, app_.m_strCDRoot, kWorkFolder))
         return true;
-    DeleteTopFolder(autoPath, kWorkFolder);
+    RemoveWorkCopy(autoPath);
     workFolderUsable_ = false;
     return false;
+}
+
+// The copy is the current folder while its installer runs: a folder in use cannot be removed.
+void InstallRun::RemoveWorkCopy(const std::wstring& autoPath)
+{
+    SetCurrentDirectoryW(app_.m_strCDRoot.c_str());
+    DeleteTopFolder(autoPath, kWorkFolder);
 }
 
 // Looked at every poll interval while the dialog is serviced. The process handle tells when it
