@@ -12,6 +12,7 @@
 // Other arguments are ignored, as an installer's own switches would be.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cwchar>
 #include <string>
@@ -70,8 +71,17 @@ void ApplyArguments(const std::wstring& line, bool startsWithProgramName, Option
     LocalFree(arguments);
 }
 
+// The folder a record goes to may not exist yet on a fresh machine.
+void CreateFolderOf(const std::wstring& path)
+{
+    size_t separator = path.find_last_of(L"\\/");
+    if (separator != std::wstring::npos && separator > 2)
+        SHCreateDirectoryExW(nullptr, path.substr(0, separator).c_str(), nullptr);
+}
+
 void WriteMarker(const std::wstring& path)
 {
+    CreateFolderOf(path);
     wchar_t folder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, folder);
     STARTUPINFOW startup = {};
@@ -96,6 +106,7 @@ void AppendLogLine(const Options& options, const wchar_t* event)
 {
     if (options.log.empty())
         return;
+    CreateFolderOf(options.log);
     HANDLE file = CreateFileW(options.log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
