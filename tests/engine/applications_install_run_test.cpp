@@ -12,6 +12,9 @@
 #include "framework/string_table.h"
 #include "support/scripted_message_box.h"
 #include "support/test_installer.h"
+#include "support/window_driver.h"
+
+#include <commctrl.h>
 
 namespace {
 
@@ -348,5 +351,83 @@ INSTANTIATE_TEST_SUITE_P(ApplicationsRun, CleanupCases,
                                            CleanupCase{"VistaWithoutCTOMode", OSVista32, false, false},
                                            CleanupCase{"XPInCTOMode", OSWinXP, true, false}),
                          [](const ::testing::TestParamInfo<CleanupCase>& info) { return std::string(info.param.name); });
+
+// With the progress window: what it shows, and Cancel in it. Skipped while the window is not built.
+
+struct ProgressView {
+    std::wstring item, counter;
+    int percent;
+    bool operator==(const ProgressView& other) const
+    {
+        return item == other.item && counter == other.counter && percent == other.percent;
+    }
+};
+
+TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
+{
+    for (const wchar_t* name : {L"A", L"B", L"C"})
+        Add(name).AutoCommand = LoggingCommand(name, L"/run=1200");
+    std::vector<ProgressView> seen;
+    bool sawWindow = false;
+    {
+        UserSession user([&] {
+            HWND progress = WaitForWindow(kProgressTitle, 5000);
+            sawWindow = progress != nullptr;
+            while (progress && IsWindow(progress)) {
+                ProgressView view{ControlText(progress, 1023), ControlText(progress, 1022),
+                                  static_cast<int>(SendMessageW(FindControl(progress, 1028), PBM_GETPOS, 0, 0))};
+                if (IsWindow(progress) && (seen.empty() || !(seen.back() == view)))
+                    seen.push_back(view);
+                Sleep(50);
+            }
+        });
+        EXPECT_TRUE(RunApplicationsInstall(app));
+    }
+    if (!sawWindow)
+        GTEST_SKIP() << "no progress window yet";
+    std::vector<ProgressView> expected = {
+        {L"Item A", L"1 of 3", 0}, {L"Item B", L"2 of 3", 33}, {L"Item C", L"3 of 3", 66}, {L"Item C", L"3 of 3", 100}};
+    // The window may show its first state before the texts are set.
+    if (!seen.empty() && seen.front().item.empty())
+        seen.erase(seen.begin());
+    ASSERT_EQ(expected.size(), seen.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(expected[i] == seen[i]) << i << ": " << std::string(seen[i].item.begin(), seen[i].item.end())
+                                            << " " << seen[i].percent;
+}
+
+// Cancel, then the stop question's answer: the user who stops gets no restart the item asked for.
+struct StopCase {
+    const char* name;
+    int button;
+    std::vector<int> confirmations;
+    Names installed;
+};
+
+class StopCases : public ApplicationsRun, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopCases, StopsTheRunWithoutRestartingTheMachine)
+{
+    const StopCase& c = GetParam();
+    Add(L"A", 1, RebootAfter).AutoCommand = LoggingCommand(L"A", L"/run=4000");
+    Add(L"B");
+    ASSERT_TRUE(CreateStartupShortcut(app));
+    RestartRequests restarts(true);
+    ScriptedMessageBox boxes(c.confirmations);
+    bool result = true;
+    if (!RunAndStop(c.button, [&] { result = RunApplicationsInstall(app); }))
+        GTEST_SKIP() << "no progress window yet";
+    EXPECT_FALSE(result);
+    EXPECT_EQ(c.installed, Installed());
+    EXPECT_EQ((Names{L"A"}), (Names{LogLines().front().substr(6)}));
+    EXPECT_TRUE(restarts.requests().empty());
+    EXPECT_FALSE(app.m_bRestartInitiated);
+    EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationsRun, StopCases,
+                         ::testing::Values(StopCase{"AfterTheItem", 1033, {}, {L"A"}},
+                                           StopCase{"Now", 1034, {IDYES}, {}}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "app/continuation.h"
 #include "engine/file_tree.h"
 #include "framework/string_table.h"
+#include "support/window_driver.h"
+
+const wchar_t kProgressTitle[] = L"Corvane Application and Driver Installer - Installing...";
 
 namespace {
 
@@ -107,4 +110,20 @@ void InstallRunTest::Resume(size_t count, int start)
     for (unsigned i = 0; i < count; ++i)
         app.m_arrContinue.push_back(i);
     app.m_nContinueValue = start;
+}
+
+bool InstallRunTest::RunAndStop(int button, const std::function<void()>& run)
+{
+    bool sawWindow = false;
+    UserSession user([&] {
+        HWND progress = WaitForWindow(kProgressTitle, 5000);
+        if (!progress)
+            return;
+        sawWindow = true;
+        WaitUntil([&] { return !LogLines().empty(); });
+        PressButton(progress, IDCANCEL);
+        PressButton(WaitForWindow(ResourceString(IDS_APP_TITLE), 5000), button);
+    });
+    run();
+    return sawWindow;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ private:
 // The exit code of a waiting quit message, removed from the queue; -1 when none waits.
 int TakeQuitCode();
 
+extern const wchar_t kProgressTitle[];
+
 inline std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 class InstallRunTest : public ::testing::Test {
@@ -53,6 +56,10 @@ protected:
     std::vector<std::wstring> LogLines() const;
     // The continuation file's text; "(none)" when there is none.
     std::wstring ContinueFileNow() const;
+    // Runs `run` while the user, once an installer has logged its start, presses Cancel in the
+    // progress window and answers the stop question with `button`. False when no progress
+    // window appeared.
+    bool RunAndStop(int button, const std::function<void()>& run);
     // Resumes at `start` of the queue 0, 1, ... of the first `count` items.
     void Resume(size_t count, int start);
 

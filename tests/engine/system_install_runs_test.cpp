@@ -193,4 +193,21 @@ TEST_F(SystemRun, ResumedCustomRunGoesOnFromItsPositionWithoutRewritingTheReload
     EXPECT_EQ(kCleanupBatch, RunOnceCleanupValue());
 }
 
+// Stop after the item: the run ends as soon as the installer has, and what a resume needs stays.
+TEST_F(SystemRun, StopAfterTheItemEndsAtOnceLeavingTheResumeState)
+{
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA").AutoCommand += L" /run=3000";
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
+    bool result = true;
+    if (!RunAndStop(1033, [&] { result = RunCustomSystemInstall(app); }))
+        GTEST_SKIP() << "no progress window yet";
+    EXPECT_FALSE(result);
+    EXPECT_EQ((Names{L"A"}), Installed());
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\APPA"));
+    EXPECT_EQ(L",0,1,1", ContinueFileNow());
+    EXPECT_TRUE(FileExists(app.m_strTempPath + L"INSTALL.INI"));
+    EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
+    EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+}
+
 } // namespace
