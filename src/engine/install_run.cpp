@@ -26,6 +26,7 @@ namespace {
 const DWORD kRestartTimeoutSeconds = 10;
 const DWORD kPreInstallSettleMilliseconds = 5000;
 const DWORD kCompletionPauseMilliseconds = 1000;
+const DWORD kPumpMilliseconds = 50;
 
 bool RestartsBefore(int reboot) { return reboot == RebootBefore || reboot == RebootBoth; }
 bool RestartsAfter(int reboot) { return reboot == RebootAfter || reboot == RebootBoth; }
@@ -61,6 +62,7 @@ private:
     bool PrepareWorkCopy(const std::wstring& autoPath);
     void RemoveWorkCopy(const std::wstring& autoPath);
     void WaitForInstaller(PROCESS_INFORMATION& process);
+    void PauseWithDialog(DWORD milliseconds);
     void SaveResumeState(int startPosition);
     bool RequestRestart(int startPosition);
     void Complete();
@@ -93,7 +95,7 @@ bool InstallRun::Run()
     dialog_->PlayAnimation();
     if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
         RunPreOrPostCommand(catalogue_.PreInstallDisk, catalogue_.PreInstallPath, catalogue_.PreInstallCommand);
-        Sleep(kPreInstallSettleMilliseconds);
+        PauseWithDialog(kPreInstallSettleMilliseconds);
     }
     savedPath_ = ReadPath();
     const size_t count = app_.m_arrContinue.size();
@@ -253,6 +255,13 @@ void InstallRun::WaitForInstaller(PROCESS_INFORMATION& process)
     CloseHandle(process.hProcess);
 }
 
+// The window keeps painting meanwhile, so the user sees where the run stands.
+void InstallRun::PauseWithDialog(DWORD milliseconds)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(kPumpMilliseconds))
+        dialog_->PumpMessages();
+}
+
 void InstallRun::SaveResumeState(int startPosition)
 {
     WriteContinueFile(app_, startPosition);
@@ -279,7 +288,7 @@ bool InstallRun::RequestRestart(int startPosition)
 void InstallRun::Complete()
 {
     dialog_->SetProgress(100);
-    Sleep(kCompletionPauseMilliseconds);
+    PauseWithDialog(kCompletionPauseMilliseconds);
     if (kind_.writeCatalogueCopy)
         DeleteFileW((app_.m_strTempPath + L"INSTALL.INI").c_str());
     DeleteFileW(ContinueFilePath(app_).c_str());

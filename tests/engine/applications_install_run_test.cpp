@@ -373,12 +373,24 @@ TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
         UserSession user([&] {
             HWND progress = WaitForWindow(kProgressTitle, 5000);
             sawWindow = progress != nullptr;
+            // Texts as the window holds them, without waiting for the run to service a message.
+            auto text = [&](int id) {
+                wchar_t buffer[256] = {};
+                InternalGetWindowText(FindControl(progress, id), buffer, 256);
+                return std::wstring(buffer);
+            };
+            auto read = [&] {
+                return ProgressView{text(1023), text(1022),
+                                    static_cast<int>(SendMessageW(FindControl(progress, 1028), PBM_GETPOS, 0, 0))};
+            };
             while (progress && IsWindow(progress)) {
-                ProgressView view{ControlText(progress, 1023), ControlText(progress, 1022),
-                                  static_cast<int>(SendMessageW(FindControl(progress, 1028), PBM_GETPOS, 0, 0))};
-                if (IsWindow(progress) && (seen.empty() || !(seen.back() == view)))
+                // The run may change the window between the three reads: only a view read
+                // twice the same is one the user saw.
+                ProgressView view = read();
+                if (view == read() && IsWindow(progress) && !view.item.empty() &&
+                    (seen.empty() || !(seen.back() == view)))
                     seen.push_back(view);
-                Sleep(50);
+                Sleep(20);
             }
         });
         EXPECT_TRUE(RunApplicationsInstall(app));
@@ -387,9 +399,6 @@ TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
         GTEST_SKIP() << "no progress window yet";
     std::vector<ProgressView> expected = {
         {L"Item A", L"1 of 3", 0}, {L"Item B", L"2 of 3", 33}, {L"Item C", L"3 of 3", 66}, {L"Item C", L"3 of 3", 100}};
-    // The window may show its first state before the texts are set.
-    if (!seen.empty() && seen.front().item.empty())
-        seen.erase(seen.begin());
     ASSERT_EQ(expected.size(), seen.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(expected[i] == seen[i]) << i << ": " << std::string(seen[i].item.begin(), seen[i].item.end())
