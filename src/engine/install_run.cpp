@@ -51,10 +51,12 @@ public:
 
 private:
     enum class ItemOutcome { Next, Restarting, GaveUp, Stopped };
+    enum class InstallerResult { Ran, NotStarted, GaveUp };
 
     void BuildFreshQueue();
     void RunPreOrPostCommand(const std::wstring& disk, const std::wstring& path, const std::wstring& command);
     ItemOutcome InstallItem(size_t position);
+    InstallerResult RunInstaller(const CInstallObject& item);
     void ShowProgress(size_t position, const CInstallObject& item);
     bool WaitForDisk(const std::wstring& disk);
     bool EnterFolder(const std::wstring& folder, const std::wstring& disk);
@@ -141,12 +143,27 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
         app_.m_nRestartMode = ShutdownRequested;
     ShowProgress(position, item);
 
-    if (!WaitForDisk(item.AutoDisk))
+    InstallerResult result = RunInstaller(item);
+    if (result == InstallerResult::GaveUp)
         return ItemOutcome::GaveUp;
+    // A user who asked to stop gets no restart for the items that would have followed.
+    if (stopRequest_ != StopNone)
+        return kind_.stopEndsAtOnce ? ItemOutcome::Stopped : ItemOutcome::Next;
+    bool moreFollow = position + 1 < app_.m_arrContinue.size();
+    if (result == InstallerResult::Ran && RestartsAfter(item.Reboot) && moreFollow && RequestRestart(here + 1))
+        return ItemOutcome::Restarting;
+    return ItemOutcome::Next;
+}
+
+// From the CD, or from its copy in the work folder; hidden, and waited for.
+InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item)
+{
+    if (!WaitForDisk(item.AutoDisk))
+        return InstallerResult::GaveUp;
     bool fromWorkFolder = kind_.useWorkFolder && PrepareWorkCopy(item.AutoPath);
     std::wstring folder = (fromWorkFolder ? kWorkFolder : app_.m_strCDRoot) + (L"\\" + item.AutoPath);
     if (!EnterFolder(folder, item.AutoDisk))
-        return ItemOutcome::GaveUp;
+        return InstallerResult::GaveUp;
     std::wstring toolPath = ToolSearchPath(app_.m_strCDRoot, item.AutoToolName, savedPath_);
     if (!toolPath.empty())
         SetPath(toolPath);
@@ -163,14 +180,7 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
     }
     if (fromWorkFolder)
         RemoveWorkCopy(item.AutoPath);
-
-    // A user who asked to stop gets no restart for the items that would have followed.
-    if (stopRequest_ != StopNone)
-        return kind_.stopEndsAtOnce ? ItemOutcome::Stopped : ItemOutcome::Next;
-    bool moreFollow = position + 1 < app_.m_arrContinue.size();
-    if (error == ERROR_SUCCESS && RestartsAfter(item.Reboot) && moreFollow && RequestRestart(here + 1))
-        return ItemOutcome::Restarting;
-    return ItemOutcome::Next;
+    return error == ERROR_SUCCESS ? InstallerResult::Ran : InstallerResult::NotStarted;
 }
 
 void InstallRun::ShowProgress(size_t position, const CInstallObject& item)
