@@ -153,8 +153,11 @@ TEST_F(ApplicationsRun, WritesTheContinuationBeforeEveryItem)
 // The search path an installer sees, recorded by the installer itself.
 TEST_F(ApplicationsRun, PutsTheItemsToolFolderFirstOnTheSearchPathAndRestoresItAfterwards)
 {
-    wchar_t before[32768] = {};
-    GetEnvironmentVariableW(L"PATH", before, 32768);
+    wchar_t original[32768] = {};
+    GetEnvironmentVariableW(L"PATH", original, 32768);
+    // Longer than a fixed 512-character buffer would hold.
+    std::wstring before = std::wstring(original) + L";" + std::wstring(600, L'X');
+    SetEnvironmentVariableW(L"PATH", before.c_str());
     const std::wstring record = L"cmd.exe /c echo %PATH%>";
     Add(L"A").AutoCommand = record + Quoted(work / L"A.txt");
     app.m_catalogue.GetAt(0).AutoToolName = L"TOOLS\\TOOL.EXE";
@@ -166,9 +169,11 @@ TEST_F(ApplicationsRun, PutsTheItemsToolFolderFirstOnTheSearchPathAndRestoresItA
     EXPECT_EQ(0u, seenByA.find(cdRoot + expected)) << seenByA;
     // Without a tool of its own an item keeps the path as it stands.
     EXPECT_EQ(seenByA, ReadFileBytes(work / L"B.txt"));
+    EXPECT_NE(std::string::npos, seenByA.find(std::string(600, 'X')));
     wchar_t after[32768] = {};
     GetEnvironmentVariableW(L"PATH", after, 32768);
-    EXPECT_STREQ(before, after);
+    SetEnvironmentVariableW(L"PATH", original);
+    EXPECT_EQ(before, after);
 }
 
 TEST(ToolSearchPath, TheToolsFolderGoesFirstAndNoToolChangesNothing)
@@ -237,6 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"FolderGivenUp", L"1", L"MISSING", {IDCANCEL, IDOK}, -1, {IDS_FOLDER_NOT_FOUND, IDS_CONFIRM_EXIT},
                    false}),
     [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+// The code STILL_ACTIVE stands for "still running" too: the process itself says when it has ended.
+TEST_F(ApplicationsRun, AnInstallerEndingWithTheStillActiveCodeDoesNotHoldTheRun)
+{
+    Add(L"A").AutoCommand = LoggingCommand(L"A", L"/exit=259");
+    Add(L"B");
+    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_EQ((Names{L"A", L"B"}), Installed());
+}
 
 TEST_F(ApplicationsRun, AnInstallerThatDoesNotStartIsReportedAndTheRunGoesOn)
 {

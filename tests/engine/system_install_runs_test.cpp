@@ -159,10 +159,12 @@ TEST_F(SystemRun, KeepsContinuationCatalogueCopyAndShortcutCurrentBeforeEveryIte
     EXPECT_TRUE(FileExists(work / L"A.LNK"));
 }
 
+// Whichever way the program resumes, the queue's indexes must find their items in the copy: the
+// silent run's copy is always its whole catalogue, also before an item and a "before" restart.
 TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheResume)
 {
-    AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA", RebootAfter).Selected = false;
-    AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB").Selected = false;
+    AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA").Selected = false;
+    AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB", RebootBefore).Selected = false;
     AddFolderItem(app.m_continuationCatalogue, L"X", L"APPX");
     RestartRequests restarts(true);
     EXPECT_TRUE(RunSilentSystemInstall(app));
@@ -177,6 +179,25 @@ TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheRe
     EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[1]\r\nTitle=Item B\r\n"));
     EXPECT_EQ(std::wstring::npos, copy.find(L"Item X"));
     // A restart pending: the work folder's clean-up is not due yet.
+    EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+}
+
+// A tree that cannot be copied whole: its half copy goes, and the rest of the run uses the CD.
+TEST_F(SystemRun, ACopyThatFailsGivesUpTheWorkFolderForTheRestOfTheRun)
+{
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA");
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
+    const std::wstring locked = cd / L"APPA\\LOCKED.DAT";
+    WriteFileBytes(locked, "in use");
+    HANDLE inUse = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, inUse);
+    bool result = RunCustomSystemInstall(app);
+    CloseHandle(inUse);
+    EXPECT_TRUE(result);
+    EXPECT_EQ((Names{L"A", L"B"}), Installed());
+    EXPECT_TRUE(EqualNoCase(cd / L"APPA", ReadInstallerMarker(Marker(L"A")).folder));
+    EXPECT_TRUE(EqualNoCase(cd / L"APPB", ReadInstallerMarker(Marker(L"B")).folder));
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\APPA"));
     EXPECT_EQ(L"(none)", RunOnceCleanupValue());
 }
 
