@@ -281,14 +281,18 @@ void InstallRun::SaveResumeState(int startPosition)
         CreateStartupShortcut(app_);
 }
 
-// The state for the resumed run goes first; a refused request lets the run go on.
+// The state for the resumed run goes first. A refused request lets the run go on, and with it
+// the window that shows it and takes its Cancel.
 bool InstallRun::RequestRestart(int startPosition)
 {
     SaveResumeState(startPosition);
     dialog_->DestroyWindow();
     EnablePrivilege(L"SeShutdownPrivilege");
-    if (!Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE))
+    if (!Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE)) {
+        dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
+        dialog_->PlayAnimation();
         return false;
+    }
     app_.m_bRestartInitiated = true;
     PostQuitMessage(18);
     dialog_.reset();

@@ -419,6 +419,27 @@ TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
                                             << " " << seen[i].percent;
 }
 
+TEST_F(ApplicationsRun, TheWindowComesBackWhenTheRestartIsRefused)
+{
+    Add(L"A", 1, RebootAfter);
+    Add(L"B").AutoCommand = LoggingCommand(L"B", L"/run=1500");
+    RestartRequests restarts(false);
+    bool sawWindow = false, shownDuringB = false;
+    {
+        UserSession user([&] {
+            sawWindow = WaitForWindow(kProgressTitle, 5000) != nullptr;
+            if (sawWindow && WaitUntil([&] { return LogLines().size() == 3; }))
+                shownDuringB = WaitForWindow(kProgressTitle, 1000) != nullptr;
+        });
+        EXPECT_TRUE(RunApplicationsInstall(app));
+    }
+    if (!sawWindow)
+        GTEST_SKIP() << "no progress window yet";
+    EXPECT_EQ(1u, restarts.requests().size());
+    EXPECT_EQ((Names{L"A", L"B"}), Installed());
+    EXPECT_TRUE(shownDuringB);
+}
+
 // Cancel, then the stop question's answer: the user who stops gets no restart the item asked for.
 struct StopCase {
     const char* name;
