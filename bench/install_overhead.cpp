@@ -1,5 +1,6 @@
 // What the applications install run adds to its installers: 50 items whose installer ends at
 // once, the whole run timed against the same installers started and waited for one by one.
+// Each is measured three times and the fastest counts, as the machine is shared.
 // Run by hand: scripts/wine-run build/install_overhead.exe
 // Last line: install-overhead items=50 per_item_ms=<n>
 #include "app/install_app.h"
@@ -9,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 namespace {
 
 const int kItems = 50;
+const int kRuns = 3;
 
 int CountMessage(const std::wstring& text, const std::wstring&, UINT)
 {
@@ -91,16 +94,20 @@ int wmain()
         app.m_catalogue.Add(std::move(item));
     }
 
-    double alone = InstallersAlone(command, itemFolder);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    bool completed = RunApplicationsInstall(app);
-    QueryPerformanceCounter(&end);
-    double whole = Milliseconds(start, end);
-    SetCurrentDirectoryW(app.m_strTempPath.c_str());
-    if (alone < 0 || !completed) {
-        fwprintf(stderr, L"the installers did not run\n");
-        return 1;
+    double alone = 0, whole = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        double installers = InstallersAlone(command, itemFolder);
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        bool completed = RunApplicationsInstall(app);
+        QueryPerformanceCounter(&end);
+        SetCurrentDirectoryW(app.m_strTempPath.c_str());
+        if (installers < 0 || !completed) {
+            fwprintf(stderr, L"the installers did not run\n");
+            return 1;
+        }
+        alone = run == 0 ? installers : std::min(alone, installers);
+        whole = run == 0 ? Milliseconds(start, end) : std::min(whole, Milliseconds(start, end));
     }
     long perItem = static_cast<long>((whole - alone) / kItems + 0.5);
     wprintf(L"run %.0f ms, installers alone %.0f ms\n", whole, alone);
