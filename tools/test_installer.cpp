@@ -6,9 +6,13 @@
 //   /marker=PATH     writes PATH when it starts: UTF-16LE lines "CommandLine=<as received>",
 //                    "Folder=<current folder>" and "Show=<show mode it was started with, or -1>"
 //   /window[=TITLE]  shows a window titled TITLE (default "Test installer") while it runs
+//   /log=PATH        appends the line "start NAME" to PATH when it starts and "end NAME" when it
+//                    ends (8-bit text), so that the order of several runs can be checked
+//   /name=NAME       the name in those lines (default "-")
 // Other arguments are ignored, as an installer's own switches would be.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cwchar>
 #include <string>
@@ -21,6 +25,8 @@ struct Options {
     std::wstring marker;
     bool window = false;
     std::wstring windowTitle = L"Test installer";
+    std::wstring log;
+    std::wstring name = L"-";
 };
 
 bool TakeValue(const std::wstring& argument, const wchar_t* name, std::wstring& value)
@@ -41,6 +47,10 @@ void ApplyArgument(const std::wstring& argument, Options& options)
         options.runMilliseconds = static_cast<DWORD>(_wtoi(value.c_str()));
     else if (TakeValue(argument, L"/marker=", value))
         options.marker = value;
+    else if (TakeValue(argument, L"/log=", value))
+        options.log = value;
+    else if (TakeValue(argument, L"/name=", value))
+        options.name = value;
     else if (TakeValue(argument, L"/window", value)) {
         options.window = true;
         if (value.size() > 1 && value[0] == L'=')
@@ -61,8 +71,17 @@ void ApplyArguments(const std::wstring& line, bool startsWithProgramName, Option
     LocalFree(arguments);
 }
 
+// The folder a record goes to may not exist yet on a fresh machine.
+void CreateFolderOf(const std::wstring& path)
+{
+    size_t separator = path.find_last_of(L"\\/");
+    if (separator != std::wstring::npos && separator > 2)
+        SHCreateDirectoryExW(nullptr, path.substr(0, separator).c_str(), nullptr);
+}
+
 void WriteMarker(const std::wstring& path)
 {
+    CreateFolderOf(path);
     wchar_t folder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, folder);
     STARTUPINFOW startup = {};
@@ -79,6 +98,24 @@ void WriteMarker(const std::wstring& path)
     WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     CloseHandle(file);
     MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// One write per line on a file opened for appending: lines of programs that run one after the
+// other, or are killed half-way, never mix.
+void AppendLogLine(const Options& options, const wchar_t* event)
+{
+    if (options.log.empty())
+        return;
+    CreateFolderOf(options.log);
+    HANDLE file = CreateFileW(options.log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    std::wstring line = std::wstring(event) + L" " + options.name + L"\r\n";
+    std::string bytes(line.begin(), line.end());
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -138,9 +175,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     ApplyArguments(GetCommandLineW(), true, options);
     if (!options.marker.empty())
         WriteMarker(options.marker);
+    AppendLogLine(options, L"start");
     if (options.window)
         RunWithWindow(instance, options);
     else
         Sleep(options.runMilliseconds);
+    AppendLogLine(options, L"end");
     return options.exitCode;
 }

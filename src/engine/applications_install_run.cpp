@@ -1,6 +1,14 @@
 #include "engine/applications_install_run.h"
 
 #include "app/install_app.h"
+#include "engine/install_run.h"
 
-// Placeholder until the applications install run is built.
-bool RunApplicationsInstall(CInstallApp&) { return true; }
+bool RunApplicationsInstall(CInstallApp& app)
+{
+    InstallRunKind kind = {};
+    kind.catalogue = &app.m_catalogue;
+    kind.queueSelectedOnly = true;
+    kind.prePostCommands = true;
+    kind.pollMilliseconds = 200;
+    return RunInstall(app, kind);
+}

@@ -1,7 +1,37 @@
 #include "engine/system_install_runs.h"
 
 #include "app/install_app.h"
+#include "engine/install_run.h"
+#include "scripts/catalogue_writer.h"
 
-// Placeholders until the system install runs are built.
-bool RunSilentSystemInstall(CInstallApp&) { return true; }
-bool RunCustomSystemInstall(CInstallApp&) { return true; }
+namespace {
+
+// Both runs install from their own list, copy each item to the work folder, and keep the
+// continuation, the catalogue copy and the startup shortcut current before every item.
+InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCatalogueCopy)(const CInstallObjectArray&, int))
+{
+    InstallRunKind kind = {};
+    kind.catalogue = &catalogue;
+    kind.queueSelectedOnly = false;
+    kind.prePostCommands = false;
+    kind.pollMilliseconds = 400;
+    kind.writeCatalogueCopy = writeCatalogueCopy;
+    kind.keepShortcutCurrent = true;
+    kind.useWorkFolder = true;
+    kind.stopEndsAtOnce = true;
+    return kind;
+}
+
+} // namespace
+
+// The silent run's queue indexes its whole automatic-install catalogue, so every copy it leaves
+// holds that whole catalogue: whichever way the program resumes, the indexes find their items.
+bool RunSilentSystemInstall(CInstallApp& app)
+{
+    return RunInstall(app, SystemInstallKind(app.m_autoInstallCatalogue, WriteSilentCatalogue));
+}
+
+bool RunCustomSystemInstall(CInstallApp& app)
+{
+    return RunInstall(app, SystemInstallKind(app.m_continuationCatalogue, WriteWorkCatalogue));
+}

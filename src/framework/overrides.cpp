@@ -27,8 +27,13 @@ void RealGetNativeSystemInfo(SYSTEM_INFO* info)
         GetSystemInfo(info);
 }
 
+BOOL RealInitiateSystemShutdown(LPWSTR machine, LPWSTR message, DWORD timeoutSeconds, BOOL force, BOOL reboot)
+{
+    return InitiateSystemShutdownW(machine, message, timeoutSeconds, force, reboot);
+}
+
 const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity,
-                               ExitWindowsEx};
+                               ExitWindowsEx, RealInitiateSystemShutdown};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

@@ -16,6 +16,8 @@ struct SystemOverrides {
     bool (*queryMachineIdentity)(MachineIdentity& identity);
     // Logs off, restarts or shuts down Windows: a test must never end its own session.
     BOOL(WINAPI* exitWindowsEx)(UINT flags, DWORD reason);
+    // The system's timed restart or shutdown request (InitiateSystemShutdownW).
+    BOOL (*initiateSystemShutdown)(LPWSTR machine, LPWSTR message, DWORD timeoutSeconds, BOOL force, BOOL reboot);
 };
 
 SystemOverrides& Overrides();

@@ -1,0 +1,377 @@
+#include "engine/install_run.h"
+
+#include "app/config_registry.h"
+#include "app/continuation.h"
+#include "app/install_app.h"
+#include "app/startup_shortcut.h"
+#include "catalogue/mode_flags.h"
+#include "engine/file_tree.h"
+#include "engine/install_progress_dialog.h"
+#include "engine/install_queue.h"
+#include "engine/no_detect_list.h"
+#include "engine/process_runner.h"
+#include "framework/files.h"
+#include "framework/overrides.h"
+#include "framework/prompt.h"
+#include "platform/environment.h"
+#include "platform/os_version.h"
+#include "resources/string_ids.h"
+
+#include <memory>
+
+const wchar_t kWorkFolder[] = L"c:\\KTLXTMP";
+
+namespace {
+
+const DWORD kRestartTimeoutSeconds = 10;
+const DWORD kPreInstallSettleMilliseconds = 5000;
+const DWORD kCompletionPauseMilliseconds = 1000;
+const DWORD kPumpMilliseconds = 50;
+
+bool RestartsBefore(int reboot) { return reboot == RebootBefore || reboot == RebootBoth; }
+bool RestartsAfter(int reboot) { return reboot == RebootAfter || reboot == RebootBoth; }
+
+std::wstring ReadPath()
+{
+    DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0)
+        return L"";
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(L"PATH", &value[0], size));
+    return value;
+}
+
+void SetPath(const std::wstring& value) { SetEnvironmentVariableW(L"PATH", value.c_str()); }
+
+class InstallRun {
+public:
+    InstallRun(CInstallApp& app, const InstallRunKind& kind) : app_(app), kind_(kind), catalogue_(*kind.catalogue) {}
+
+    bool Run();
+
+private:
+    enum class ItemOutcome { Next, Restarting, GaveUp, Stopped };
+    enum class InstallerResult { Ran, NotStarted, GaveUp };
+
+    void BuildFreshQueue();
+    void RunPreOrPostCommand(const std::wstring& disk, const std::wstring& path, const std::wstring& command);
+    ItemOutcome InstallItem(size_t position);
+    InstallerResult RunInstaller(const CInstallObject& item);
+    void ShowProgress(size_t position, const CInstallObject& item);
+    bool WaitForDisk(const std::wstring& disk);
+    bool EnterFolder(const std::wstring& folder, const std::wstring& disk);
+    bool AskUnlessUserExits(const std::wstring& text);
+    bool PrepareWorkCopy(const std::wstring& autoPath);
+    void RemoveWorkCopy(const std::wstring& autoPath);
+    void WaitForInstaller(PROCESS_INFORMATION& process);
+    void PauseWithDialog(DWORD milliseconds);
+    void SaveResumeState(int startPosition);
+    bool RequestRestart(int startPosition);
+    void Complete();
+    void LeaveCleanupBatch();
+    void ReleaseImageStateAfterGivingUp();
+    bool FinishRun(bool allPositionsDone);
+
+    CInstallApp& app_;
+    const InstallRunKind& kind_;
+    CInstallObjectArray& catalogue_;
+    int stopRequest_ = StopNone;
+    std::unique_ptr<CDlgInstallProgress> dialog_;
+    std::wstring savedPath_;
+    bool workFolderUsable_ = true;
+};
+
+void InstallRun::BuildFreshQueue()
+{
+    EnsureSysPrepFolder();
+    LoadNoDetectList();
+    app_.m_nContinueValue = 0;
+    app_.m_arrContinue = BuildInstallQueue(catalogue_, kind_.queueSelectedOnly);
+}
+
+bool InstallRun::Run()
+{
+    if (!app_.m_bResumed)
+        BuildFreshQueue();
+    dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
+    dialog_->PlayAnimation();
+    if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
+        RunPreOrPostCommand(catalogue_.PreInstallDisk, catalogue_.PreInstallPath, catalogue_.PreInstallCommand);
+        PauseWithDialog(kPreInstallSettleMilliseconds);
+    }
+    savedPath_ = ReadPath();
+    const size_t count = app_.m_arrContinue.size();
+    for (size_t position = static_cast<size_t>(app_.m_nContinueValue); position < count; ++position) {
+        if (stopRequest_ != StopNone)
+            return FinishRun(false);
+        switch (InstallItem(position)) {
+        case ItemOutcome::Next: break;
+        case ItemOutcome::Restarting: return true;
+        case ItemOutcome::GaveUp:
+        case ItemOutcome::Stopped: return false;
+        }
+    }
+    Complete();
+    return FinishRun(true);
+}
+
+// Waited for with the dialog serviced; the command's own result is not judged.
+void InstallRun::RunPreOrPostCommand(const std::wstring& disk, const std::wstring& path, const std::wstring& command)
+{
+    PROCESS_INFORMATION process;
+    if (!RunProcess(app_, process, disk, path, command, command, SW_HIDE, true))
+        return;
+    while (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) == WAIT_TIMEOUT)
+        dialog_->PumpMessages();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
+{
+    const int here = static_cast<int>(position);
+    const CInstallObject& item = catalogue_.GetAt(app_.m_arrContinue[position]);
+    // The first item of a resumed run is the one whose restart has just happened.
+    bool firstOfResumedRun = app_.m_bResumed && here == app_.m_nContinueValue;
+    if (RestartsBefore(item.Reboot) && !firstOfResumedRun && RequestRestart(here))
+        return ItemOutcome::Restarting;
+    // An unexpected restart during this item resumes after it.
+    SaveResumeState(here + 1);
+    if (item.Reboot == RebootYes && app_.m_nRestartMode == RestartNone)
+        app_.m_nRestartMode = RestartRequested;
+    if (item.Reboot == RebootShutdown)
+        app_.m_nRestartMode = ShutdownRequested;
+    ShowProgress(position, item);
+
+    InstallerResult result = RunInstaller(item);
+    if (result == InstallerResult::GaveUp)
+        return ItemOutcome::GaveUp;
+    // A user who asked to stop gets no restart for the items that would have followed.
+    if (stopRequest_ != StopNone)
+        return kind_.stopEndsAtOnce ? ItemOutcome::Stopped : ItemOutcome::Next;
+    bool moreFollow = position + 1 < app_.m_arrContinue.size();
+    if (result == InstallerResult::Ran && RestartsAfter(item.Reboot) && moreFollow && RequestRestart(here + 1))
+        return ItemOutcome::Restarting;
+    return ItemOutcome::Next;
+}
+
+// From the CD, or from its copy in the work folder; hidden, and waited for.
+InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item)
+{
+    if (!WaitForDisk(item.AutoDisk))
+        return InstallerResult::GaveUp;
+    bool fromWorkFolder = kind_.useWorkFolder && PrepareWorkCopy(item.AutoPath);
+    std::wstring folder = (fromWorkFolder ? kWorkFolder : app_.m_strCDRoot) + (L"\\" + item.AutoPath);
+    if (!EnterFolder(folder, item.AutoDisk))
+        return InstallerResult::GaveUp;
+    std::wstring toolPath = ToolSearchPath(app_.m_strCDRoot, item.AutoToolName, savedPath_);
+    if (!toolPath.empty())
+        SetPath(toolPath);
+
+    std::wstring commandLine = fromWorkFolder ? folder + L"\\" + item.AutoCommand : item.AutoCommand;
+    PROCESS_INFORMATION process;
+    DWORD error = StartProcess(commandLine, folder, SW_HIDE, process);
+    if (error == ERROR_SUCCESS) {
+        WaitForInstaller(process);
+    } else {
+        dialog_->StopAnimation();
+        PromptString(MB_OK | MB_ICONWARNING, IDS_INSTALL_FAILED, item.Title, SystemErrorText(error));
+        dialog_->PlayAnimation();
+    }
+    if (fromWorkFolder)
+        RemoveWorkCopy(item.AutoPath);
+    return error == ERROR_SUCCESS ? InstallerResult::Ran : InstallerResult::NotStarted;
+}
+
+void InstallRun::ShowProgress(size_t position, const CInstallObject& item)
+{
+    const int count = static_cast<int>(app_.m_arrContinue.size());
+    const int number = static_cast<int>(position);
+    dialog_->SetItemLine(item.Title);
+    dialog_->SetCounterLine(Format(ResourceString(IDS_PROGRESS_COUNTER), number + 1, count));
+    dialog_->SetProgress(number * (100 / count));
+}
+
+// Every item names its disk: an empty value is a folder "DISK." that the CD must have too.
+bool InstallRun::WaitForDisk(const std::wstring& disk)
+{
+    while (!FolderExists(DiskFolder(app_.m_strCDRoot, disk)))
+        if (!AskUnlessUserExits(Format(ResourceString(IDS_INSERT_CD), disk)))
+            return false;
+    return true;
+}
+
+bool InstallRun::EnterFolder(const std::wstring& folder, const std::wstring& disk)
+{
+    while (!SetCurrentDirectoryW(folder.c_str()))
+        if (!AskUnlessUserExits(Format(ResourceString(IDS_FOLDER_NOT_FOUND), folder, disk)))
+            return false;
+    return true;
+}
+
+// Giving up ends the run where it stands: no completion, the continuation file stays.
+bool InstallRun::AskUnlessUserExits(const std::wstring& text)
+{
+    dialog_->StopAnimation();
+    if (RetryUnlessUserExits(text)) {
+        dialog_->PlayAnimation();
+        return true;
+    }
+    ReleaseImageStateAfterGivingUp();
+    dialog_.reset();
+    return false;
+}
+
+// True when the item's tree is in the work folder. A folder that cannot be made or filled is
+// given up for the rest of the run; a path that would leave the work folder keeps this item on
+// the CD, since the copy is removed again afterwards.
+bool InstallRun::PrepareWorkCopy(const std::wstring& autoPath)
+{
+    if (workFolderUsable_ && !FolderExists(kWorkFolder) && !CreateDirectoryW(kWorkFolder, nullptr))
+        workFolderUsable_ = false;
+    if (!workFolderUsable_ || !IsContainedPath(autoPath))
+        return false;
+    if (CopyTree(autoPath, app_.m_strCDRoot, kWorkFolder))
+        return true;
+    RemoveWorkCopy(autoPath);
+    workFolderUsable_ = false;
+    return false;
+}
+
+// The copy is the current folder while its installer runs: a folder in use cannot be removed.
+void InstallRun::RemoveWorkCopy(const std::wstring& autoPath)
+{
+    SetCurrentDirectoryW(app_.m_strCDRoot.c_str());
+    DeleteTopFolder(autoPath, kWorkFolder);
+}
+
+// Looked at every poll interval while the dialog is serviced. The process handle tells when it
+// has ended, so an installer whose exit code happens to equal STILL_ACTIVE cannot hold the run.
+void InstallRun::WaitForInstaller(PROCESS_INFORMATION& process)
+{
+    dialog_->SetInstallerThread(process.hThread);
+    for (;;) {
+        DWORD exitCode = 0;
+        if (!GetExitCodeProcess(process.hProcess, &exitCode))
+            break;
+        dialog_->PumpMessages();
+        if (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) != WAIT_TIMEOUT)
+            break;
+        if (stopRequest_ == StopNow)
+            TerminateProcess(process.hProcess, 0);
+    }
+    dialog_->SetInstallerThread(nullptr);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// The window keeps painting meanwhile, so the user sees where the run stands.
+void InstallRun::PauseWithDialog(DWORD milliseconds)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(kPumpMilliseconds))
+        dialog_->PumpMessages();
+}
+
+void InstallRun::SaveResumeState(int startPosition)
+{
+    WriteContinueFile(app_, startPosition);
+    if (kind_.writeCatalogueCopy)
+        kind_.writeCatalogueCopy(catalogue_, 0);
+    if (kind_.keepShortcutCurrent)
+        CreateStartupShortcut(app_);
+}
+
+// The state for the resumed run goes first. A refused request lets the run go on, and with it
+// the window that shows it and takes its Cancel.
+bool InstallRun::RequestRestart(int startPosition)
+{
+    SaveResumeState(startPosition);
+    dialog_->DestroyWindow();
+    EnablePrivilege(L"SeShutdownPrivilege");
+    if (!Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE)) {
+        dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
+        dialog_->PlayAnimation();
+        return false;
+    }
+    app_.m_bRestartInitiated = true;
+    PostQuitMessage(18);
+    dialog_.reset();
+    return true;
+}
+
+void InstallRun::Complete()
+{
+    dialog_->SetProgress(100);
+    PauseWithDialog(kCompletionPauseMilliseconds);
+    if (kind_.writeCatalogueCopy)
+        DeleteFileW((app_.m_strTempPath + L"INSTALL.INI").c_str());
+    DeleteFileW(ContinueFilePath(app_).c_str());
+    DeleteStartupShortcut(app_);
+    if (kind_.useWorkFolder && workFolderUsable_)
+        LeaveCleanupBatch();
+}
+
+// What is left of the work folder goes at the next log-on.
+void InstallRun::LeaveCleanupBatch()
+{
+    const wchar_t target[] = L"C:\\CBCDDEL.BAT";
+    CopyFileW((app_.m_strCDRoot + L"\\BIN\\CBCDDEL.BAT").c_str(), target, FALSE);
+    SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+    WriteRunOnceCleanup(target);
+}
+
+void InstallRun::ReleaseImageStateAfterGivingUp()
+{
+    if (IsVistaOrWindows7(app_.m_nOSType) && Modes().CTOMode)
+        SetImageState(ImageStateRelease);
+}
+
+bool InstallRun::FinishRun(bool allPositionsDone)
+{
+    dialog_->DestroyWindow();
+    SetPath(savedPath_);
+    if (kind_.prePostCommands && app_.m_bAuto && !catalogue_.PostInstallCommand.empty())
+        RunPreOrPostCommand(catalogue_.PostInstallDisk, catalogue_.PostInstallPath, catalogue_.PostInstallCommand);
+    if (app_.m_nRestartMode == RestartRequested) {
+        if (PromptString(MB_OKCANCEL | MB_ICONINFORMATION, IDS_RESTART_REMOVE_MEDIA) == IDCANCEL)
+            app_.m_nRestartMode = RestartNone;
+        else
+            app_.m_nBootDevice = BootDeviceNone;
+    }
+    if (allPositionsDone && IsVistaOrWindows7(app_.m_nOSType) && Modes().CTOMode)
+        RunCleanupTool(app_);
+    dialog_.reset();
+    return stopRequest_ == StopNone;
+}
+
+} // namespace
+
+bool IsContainedPath(const std::wstring& relativePath)
+{
+    if (relativePath.empty() || relativePath[0] == L'\\' || relativePath[0] == L'/' ||
+        relativePath.find(L':') != std::wstring::npos)
+        return false;
+    size_t start = 0;
+    while (start <= relativePath.size()) {
+        size_t end = relativePath.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos)
+            end = relativePath.size();
+        if (relativePath.compare(start, end - start, L"..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::wstring ToolSearchPath(const std::wstring& cdRoot, const std::wstring& toolName, const std::wstring& savedPath)
+{
+    if (toolName.empty())
+        return L"";
+    std::wstring tool = cdRoot + L"\\" + toolName;
+    return tool.substr(0, tool.rfind(L'\\')) + L";" + savedPath;
+}
+
+bool RunInstall(CInstallApp& app, const InstallRunKind& kind)
+{
+    return InstallRun(app, kind).Run();
+}

@@ -1,0 +1,234 @@
+#include "engine/system_install_runs.h"
+
+#include "install_run_fixture.h"
+
+#include "app/continuation.h"
+#include "engine/file_tree.h"
+#include "engine/install_run.h"
+#include "framework/text.h"
+#include "platform/environment.h"
+#include "support/test_installer.h"
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const wchar_t kCleanupBatch[] = L"C:\\CBCDDEL.BAT";
+
+std::wstring RunOnceCleanupValue()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return L"(none)";
+    wchar_t value[MAX_PATH] = {};
+    DWORD bytes = sizeof(value) - sizeof(wchar_t);
+    LONG result = RegQueryValueExW(key, L"CBCDDel", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? value : L"(none)";
+}
+
+void DeleteRunOnceCleanup()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueW(key, L"CBCDDel");
+    RegCloseKey(key);
+}
+
+// The work folder, the clean-up batch and its RunOnce value are machine-wide: each test starts
+// without them and leaves none behind.
+class SystemRun : public InstallRunTest {
+protected:
+    SystemRun()
+    {
+        RemoveMachineState();
+        CreateDirectoryW((cd / L"BIN").c_str(), nullptr);
+        WriteFileBytes(cd / L"BIN\\CBCDDEL.BAT", "rd /s /q C:\\KTLXTMP\r\n");
+    }
+    ~SystemRun() override
+    {
+        SetCurrentDirectoryW(SystemTempPath().c_str());
+        RemoveMachineState();
+    }
+
+    static void RemoveMachineState()
+    {
+        DeleteFileW(kWorkFolder);
+        DeleteTree(kWorkFolder);
+        DeleteFileW(kCleanupBatch);
+        DeleteRunOnceCleanup();
+    }
+
+    // An item whose installer lies in its own folder on the CD, as the work-folder copy needs.
+    CInstallObject& AddFolderItem(CInstallObjectArray& catalogue, const std::wstring& name, const std::wstring& path,
+                                  int reboot = RebootNo)
+    {
+        CreateFolderPath(cd / path);
+        CopyTestInstaller(cd / (path + L"\\TESTINST.EXE"));
+        CInstallObject& item = AddItem(catalogue, name, 1, reboot);
+        item.AutoPath = path;
+        item.AutoCommand = L"TESTINST.EXE /log=" + Quoted(log) + L" /name=" + name + L" /marker=" + Quoted(Marker(name));
+        return item;
+    }
+    std::wstring Marker(const std::wstring& name) const { return work / (name + L".marker"); }
+    void BlockWorkFolder() const { WriteFileBytes(kWorkFolder, "not a folder"); }
+};
+
+TEST_F(SystemRun, CopiesEachItemIntoTheWorkFolderRunsItThereAndRemovesTheCopy)
+{
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"SETUP\\APP");
+    // The list was made from the user's choices: the check marks are not looked at again.
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"OTHER").Selected = false;
+    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_EQ((Names{L"A", L"B"}), Installed());
+    InstallerMarker a = ReadInstallerMarker(Marker(L"A"));
+    EXPECT_TRUE(EqualNoCase(L"c:\\KTLXTMP\\SETUP\\APP", a.folder)) << a.folder;
+    EXPECT_EQ(0u, a.commandLine.find(L"c:\\KTLXTMP\\SETUP\\APP\\TESTINST.EXE ")) << a.commandLine;
+    EXPECT_EQ(SW_HIDE, a.show);
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\SETUP"));
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\OTHER"));
+    // Completion: nothing left to resume, and the work folder goes at the next log-on.
+    EXPECT_FALSE(FileExists(app.m_strTempPath + L"INSTALL.INI"));
+    EXPECT_EQ(L"(none)", ContinueFileNow());
+    EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
+    EXPECT_EQ(ReadFileBytes(cd / L"BIN\\CBCDDEL.BAT"), ReadFileBytes(kCleanupBatch));
+    EXPECT_EQ(kCleanupBatch, RunOnceCleanupValue());
+}
+
+TEST_F(SystemRun, WithoutAWorkFolderEveryItemRunsFromTheCDAndNoCleanupIsLeft)
+{
+    BlockWorkFolder();
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"SETUP\\APP");
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"OTHER");
+    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_EQ((Names{L"A", L"B"}), Installed());
+    EXPECT_TRUE(EqualNoCase(cd / L"SETUP\\APP", ReadInstallerMarker(Marker(L"A")).folder));
+    EXPECT_EQ(0u, ReadInstallerMarker(Marker(L"A")).commandLine.find(L"TESTINST.EXE "));
+    EXPECT_TRUE(EqualNoCase(cd / L"OTHER", ReadInstallerMarker(Marker(L"B")).folder));
+    EXPECT_FALSE(FileExists(kCleanupBatch));
+    EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+}
+
+// Removing the copy afterwards must never reach outside the work folder.
+TEST_F(SystemRun, ATreeThatWouldLeaveTheWorkFolderRunsFromTheCD)
+{
+    CreateFolderPath(cd / L"APP");
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"APP").AutoPath = L"SUB\\..\\APP";
+    ASSERT_TRUE(CreateFolderPath(L"c:\\KTLXTMP\\KEEP"));
+    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_EQ((Names{L"A"}), Installed());
+    EXPECT_TRUE(EqualNoCase(cd / L"APP", ReadInstallerMarker(Marker(L"A")).folder));
+    EXPECT_TRUE(FolderExists(L"c:\\KTLXTMP\\KEEP"));
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\SUB"));
+}
+
+TEST(ContainedPath, OnlyRelativePathsThatStayInsideAreCopiedAndRemoved)
+{
+    struct Case {
+        const wchar_t* path;
+        bool contained;
+    } cases[] = {
+        {L"SETUP\\APP", true}, {L"APP", true}, {L"A..B\\C", true},   {L"", false},
+        {L"..", false},        {L"..\\X", false}, {L"A\\..\\..\\X", false}, {L"A/../X", false},
+        {L"\\WINDOWS", false}, {L"C:\\X", false}, {L"C:X", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.contained, IsContainedPath(c.path)) << std::string(c.path, c.path + wcslen(c.path));
+}
+
+// Installers that copy what a restart in their middle would find.
+TEST_F(SystemRun, KeepsContinuationCatalogueCopyAndShortcutCurrentBeforeEveryItem)
+{
+    BlockWorkFolder();
+    DeleteStartupShortcut(app);
+    const std::wstring snapshot = L"cmd.exe /c copy /y " + Quoted(ContinueFilePath(app)) + L" " +
+                                  Quoted(work / L"A.ST") + L" & copy /y " + Quoted(app.m_strTempPath + L"INSTALL.INI") +
+                                  L" " + Quoted(work / L"A.INI") + L" & copy /y " +
+                                  Quoted(StartupShortcutPath(app.m_nOSType)) + L" " + Quoted(work / L"A.LNK");
+    AddItem(app.m_continuationCatalogue, L"A").AutoCommand = snapshot;
+    AddItem(app.m_continuationCatalogue, L"B");
+    EXPECT_TRUE(RunCustomSystemInstall(app));
+    std::wstring text;
+    ASSERT_TRUE(ReadUtf16File(work / L"A.ST", text));
+    EXPECT_EQ(L",0,1,1", text);
+    ASSERT_TRUE(ReadUtf16File(work / L"A.INI", text));
+    EXPECT_EQ(0u, text.find(L"[System]\r\n"));
+    EXPECT_NE(std::wstring::npos, text.find(L"\r\n[1]\r\nTitle=Item B\r\n"));
+    EXPECT_TRUE(FileExists(work / L"A.LNK"));
+}
+
+// Whichever way the program resumes, the queue's indexes must find their items in the copy: the
+// silent run's copy is always its whole catalogue, also before an item and a "before" restart.
+TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheResume)
+{
+    AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA").Selected = false;
+    AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB", RebootBefore).Selected = false;
+    AddFolderItem(app.m_continuationCatalogue, L"X", L"APPX");
+    RestartRequests restarts(true);
+    EXPECT_TRUE(RunSilentSystemInstall(app));
+    EXPECT_EQ((Names{L"A"}), Installed());
+    EXPECT_EQ(1u, restarts.requests().size());
+    EXPECT_EQ(18, TakeQuitCode());
+    EXPECT_EQ(L",0,1,1", ContinueFileNow());
+    EXPECT_TRUE(FileExists(StartupShortcutPath(app.m_nOSType)));
+    std::wstring copy;
+    ASSERT_TRUE(ReadUtf16File(app.m_strTempPath + L"INSTALL.INI", copy));
+    EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[0]\r\nTitle=Item A\r\n"));
+    EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[1]\r\nTitle=Item B\r\n"));
+    EXPECT_EQ(std::wstring::npos, copy.find(L"Item X"));
+    // A restart pending: the work folder's clean-up is not due yet.
+    EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+}
+
+// A tree that cannot be copied whole: its half copy goes, and the rest of the run uses the CD.
+TEST_F(SystemRun, ACopyThatFailsGivesUpTheWorkFolderForTheRestOfTheRun)
+{
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA");
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
+    const std::wstring locked = cd / L"APPA\\LOCKED.DAT";
+    WriteFileBytes(locked, "in use");
+    HANDLE inUse = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, inUse);
+    bool result = RunCustomSystemInstall(app);
+    CloseHandle(inUse);
+    EXPECT_TRUE(result);
+    EXPECT_EQ((Names{L"A", L"B"}), Installed());
+    EXPECT_TRUE(EqualNoCase(cd / L"APPA", ReadInstallerMarker(Marker(L"A")).folder));
+    EXPECT_TRUE(EqualNoCase(cd / L"APPB", ReadInstallerMarker(Marker(L"B")).folder));
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\APPA"));
+    EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+}
+
+TEST_F(SystemRun, ResumedCustomRunGoesOnFromItsPositionWithoutRewritingTheReloadedCopy)
+{
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA", RebootBefore);
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB", RebootBefore);
+    Resume(2, 1);
+    app.m_bContinuationLoaded = true;
+    RestartRequests restarts(true);
+    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_EQ((Names{L"B"}), Installed());
+    EXPECT_TRUE(restarts.requests().empty());
+    EXPECT_EQ(kCleanupBatch, RunOnceCleanupValue());
+}
+
+// Stop after the item: the run ends as soon as the installer has, and what a resume needs stays.
+TEST_F(SystemRun, StopAfterTheItemEndsAtOnceLeavingTheResumeState)
+{
+    AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA").AutoCommand += L" /run=3000";
+    AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
+    bool result = true;
+    if (!RunAndStop(1033, [&] { result = RunCustomSystemInstall(app); }))
+        GTEST_SKIP() << "no progress window yet";
+    EXPECT_FALSE(result);
+    EXPECT_EQ((Names{L"A"}), Installed());
+    EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\APPA"));
+    EXPECT_EQ(L",0,1,1", ContinueFileNow());
+    EXPECT_TRUE(FileExists(app.m_strTempPath + L"INSTALL.INI"));
+    EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
+    EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+#include "install_scenario.h"
+
+#include "app/continuation.h"
+#include "app/install_app.h"
+#include "app/startup_shortcut.h"
+#include "scripts/catalogue_writer.h"
+#include "engine/file_tree.h"
+#include "platform/environment.h"
+#include "platform/os_version.h"
+#include "support/test_installer.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <map>
+
+namespace {
+
+const char kMachine[] =
+    "[Win32_ComputerSystemProduct]\r\nName=Corvane X100\r\nVendor=Corvane\r\nVersion=1234567U-A1\r\n"
+    "Caption=Computer System Product\r\nDescription=Computer System Product\r\n"
+    "IdentifyingNumber=CX100-000123\r\nUUID=4C4C4544-0042-3510-8052-B4C04F4D3132\r\n"
+    "[Win32_BIOS]\r\nSMBIOSBIOSVersion=1.02\r\nManufacturer=Corvane\r\nReleaseDate=20100301000000.000000+000\r\n"
+    "[Win32_BaseBoard]\r\nProduct=CX100-MB\r\n"
+    "[Win32_ComputerSystem]\r\nOEMStringArray=@strings:[Corvane]|Corvane,X100,AB7";
+
+const wchar_t kWineVersionKey[] = L"Software\\Wine\\AppDefaults\\INSTALL.EXE";
+const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const int kInstallerOS = OSWin7_64;
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string SystemSection(CDKind kind)
+{
+    bool cto = kind != CDKind::Applications;
+    return std::string("[System]\r\nInstallVersion=1.070\r\nInstallStart=1\r\nVersion=2.10\r\n"
+                       "ModelName=Corvane X100 Series\r\nModelID=Corvane X100,CX100-MB\r\nProduction=no\r\n"
+                       "AutoAppsInstall=yes\r\nCustomSystemInstall=no\r\nOSReinstall=no\r\nPartitions=2\r\n"
+                       "SciFunctionSupported=1\r\nInventec=0\r\nQuanta=0\r\nAsus=0\r\nWINPE=no\r\nSupportCBCD=0\r\n") +
+           "SupportCTO=" + (cto ? "1" : "0") + "\r\nSupportSilent=" + (kind == CDKind::CTOSilent ? "1" : "0") +
+           "\r\nInstallFromDriveC=0\r\nTempInstallPath=C:\\KTLXTMP\r\nBootCDCommand=\r\nBootCDDevice=no\r\n"
+           "BootDisketteDisk=1\r\nBootDiskettePath=BOOT\r\nBootDisketteCommand=\r\nMakeDisketteDisk=1\r\n"
+           "MakeDiskettePath=BOOT\r\nMakeDisketteCommand=\r\nPreInstallDisk=1\r\nPreInstallPath=BIN\r\n"
+           "PreInstallCommand=\r\nPostInstallDisk=1\r\nPostInstallPath=BIN\r\nPostInstallCommand=\r\n";
+}
+
+void SetWineVersionForInstaller(const wchar_t* version)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, kWineVersionKey, L"Version", REG_SZ, version,
+                    static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+}
+
+void KillInstallers()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"TESTINST.EXE") != 0)
+            continue;
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+} // namespace
+
+std::wstring RunOnceCleanupValue()
+{
+    wchar_t value[MAX_PATH] = {};
+    DWORD bytes = sizeof(value);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel", RRF_RT_REG_SZ, nullptr, value, &bytes) !=
+        ERROR_SUCCESS)
+        return L"(none)";
+    return value;
+}
+
+void RemoveRunState()
+{
+    DeleteFileW(L"c:\\KTLXTMP");
+    DeleteTree(L"c:\\KTLXTMP");
+    DeleteFileW(L"C:\\CBCDDEL.BAT");
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
+    DeleteFileW((SystemTempPath() + L"CONTINUE.ST").c_str());
+    DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());
+    DeleteFileW(StartupShortcutPath(kInstallerOS).c_str());
+}
+
+InstallScenario::InstallScenario() : wmi_(kMachine), cdRoot_(L"Software\\VazizoVodiduv", L"CDRoot")
+{
+    cdRoot_.Delete();
+    SetWineVersionForInstaller(L"win7");
+    RemoveRunState();
+}
+
+InstallScenario::~InstallScenario()
+{
+    program_.reset();
+    KillInstallers();
+    RemoveRunState();
+    RegDeleteKeyW(HKEY_CURRENT_USER, kWineVersionKey);
+}
+
+void InstallScenario::MakeCD(CDKind kind, const std::vector<ScenarioItem>& items, int installerMilliseconds)
+{
+    installerMilliseconds_ = installerMilliseconds;
+    ASSERT_TRUE(CopyFileW(BuiltProgramPath().c_str(), (cd_ / L"INSTALL.EXE").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(BuiltProgramPath(L"RemoveKtlxTmp.exe").c_str(), (cd_ / L"RemoveKtlxTmp.exe").c_str(), FALSE));
+    CreateFolderPath(cd_ / L"DISK.1");
+    CreateFolderPath(cd_ / L"BIN");
+    WriteFileBytes(cd_ / L"BIN\\CBCDDEL.BAT", "rd /s /q C:\\KTLXTMP\r\ndel C:\\CBCDDEL.BAT\r\n");
+    std::string catalogue = SystemSection(kind);
+    for (const ScenarioItem& item : items) {
+        std::wstring folder = L"APPS\\" + item.name;
+        ASSERT_TRUE(CreateFolderPath(cd_ / folder));
+        ASSERT_TRUE(CopyTestInstaller(cd_ / (folder + L"\\TESTINST.EXE")));
+        std::wstring command = ItemCommand(item);
+        catalogue += "\r\n[ITEM" + Narrow(item.name) + "]\r\nTitle=Item " + Narrow(item.name) +
+                     "\r\nLevel=" + std::to_string(item.level) + "\r\nFactory=yes\r\nMinimum=yes\r\nReboot=" +
+                     item.reboot + "\r\nAutoDisk=1\r\nAutoPath=" + Narrow(folder) + "\r\nAutoCommand=" +
+                     Narrow(command) + "\r\nManualPath=" + Narrow(folder) + "\r\nManualCommand=TESTINST.EXE\r\n";
+    }
+    ASSERT_TRUE(WriteFileBytes(cd_ / L"INSTALL.INI", catalogue));
+}
+
+std::wstring InstallScenario::ItemCommand(const ScenarioItem& item) const
+{
+    return L"TESTINST.EXE /run=" + std::to_wstring(installerMilliseconds_) + L" /log=" + log_ + L" /name=" + item.name +
+           L" /marker=" + (work_ / (item.name + L".marker"));
+}
+
+void InstallScenario::PrepareCustomInstall(const std::vector<ScenarioItem>& items)
+{
+    const std::map<std::string, int> rebootModes = {
+        {"no", RebootNo}, {"yes", RebootYes}, {"before", RebootBefore}, {"after", RebootAfter}, {"both", RebootBoth}};
+    CInstallApp app;
+    app.m_strTempPath = SystemTempPath();
+    CInstallObjectArray& list = app.m_continuationCatalogue;
+    list.InstallVersion = L"1.070";
+    list.InstallStart = L"1";
+    for (const ScenarioItem& source : items) {
+        auto item = std::make_unique<CInstallObject>();
+        item->Title = L"Item " + source.name;
+        item->Level = source.level;
+        item->Reboot = rebootModes.at(source.reboot);
+        item->Factory = item->Minimum = item->Selected = true;
+        item->AutoDisk = item->ManualDisk = L"1";
+        item->AutoPath = item->ManualPath = L"APPS\\" + source.name;
+        item->AutoCommand = ItemCommand(source);
+        item->ManualCommand = L"TESTINST.EXE";
+        app.m_arrContinue.push_back(static_cast<unsigned>(list.GetSize()));
+        list.Add(std::move(item));
+    }
+    ASSERT_EQ(1, WriteWorkCatalogue(list, 0));
+    ASSERT_TRUE(WriteContinueFile(app, 0));
+}
+
+void InstallScenario::Start(const std::wstring& arguments)
+{
+    program_ = std::make_unique<StartedProgram>(L"\"" + (cd_ / L"INSTALL.EXE") + L"\" " + arguments);
+}
+
+bool InstallScenario::WaitForEnd(DWORD timeout)
+{
+    if (!program_ || !program_->started())
+        return false;
+    if (program_->WaitForExit(timeout))
+        return true;
+    MessageBoxView box = WaitForMessageBox(L"", 500);
+    ADD_FAILURE() << "INSTALL.EXE did not end; message box shown: " << Narrow(box.text);
+    return false;
+}
+
+bool InstallScenario::Run(const std::wstring& arguments)
+{
+    Start(arguments);
+    return WaitForEnd();
+}
+
+bool InstallScenario::Running() const { return program_ && program_->started() && !program_->WaitForExit(0); }
+
+void InstallScenario::Kill()
+{
+    program_.reset();
+    KillInstallers();
+}
+
+std::optional<ShortcutCommand> InstallScenario::Shortcut() const
+{
+    std::wstring path = StartupShortcutPath(kInstallerOS);
+    if (!FileExists(path))
+        return std::nullopt;
+    bool initialised = SUCCEEDED(CoInitialize(nullptr));
+    std::optional<ShortcutCommand> command;
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+        wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {};
+        link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+        link->GetArguments(arguments, MAX_PATH);
+        command = ShortcutCommand{target, arguments};
+    }
+    if (file)
+        file->Release();
+    if (link)
+        link->Release();
+    if (initialised)
+        CoUninitialize();
+    return command;
+}
+
+bool InstallScenario::RestartFromShortcut()
+{
+    std::optional<ShortcutCommand> shortcut = Shortcut();
+    if (!shortcut)
+        return false;
+    program_ = std::make_unique<StartedProgram>(L"\"" + shortcut->target + L"\" " + shortcut->arguments);
+    return WaitForEnd();
+}
+
+std::vector<std::wstring> InstallScenario::LoggedNames(const char* event) const
+{
+    std::string bytes = ReadFileBytes(log_);
+    std::string prefix = std::string(event) + " ";
+    std::vector<std::wstring> names;
+    for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        if (bytes.compare(start, prefix.size(), prefix) == 0)
+            names.emplace_back(bytes.begin() + start + prefix.size(), bytes.begin() + end);
+    return names;
+}
+
+std::vector<std::wstring> InstallScenario::Installed() const { return LoggedNames("end"); }
+std::vector<std::wstring> InstallScenario::Started() const { return LoggedNames("start"); }
+
+bool InstallScenario::LogHas(const std::wstring& line) const
+{
+    return ReadFileBytes(log_).find(Narrow(line) + "\r\n") != std::string::npos;
+}
+
+std::wstring InstallScenario::InstallerFolder(const std::wstring& name) const
+{
+    return ReadInstallerMarker(work_ / (name + L".marker")).folder;
+}
+
+std::wstring InstallScenario::ContinueFile() const
+{
+    std::wstring text;
+    return ReadUtf16File(SystemTempPath() + L"CONTINUE.ST", text) ? text : L"(none)";
+}
+
+std::wstring InstallScenario::CatalogueCopy() const
+{
+    std::wstring text;
+    return ReadUtf16File(SystemTempPath() + L"INSTALL.INI", text) ? text : L"(none)";
+}

@@ -1,0 +1,83 @@
+#pragma once
+// A machine and a CD for whole-program tests: the test WMI provider plays a Corvane X100, Wine
+// plays Windows 7 for INSTALL.EXE, and a CD folder holds INSTALL.EXE, a catalogue and one folder
+// per item with TESTINST.EXE as its installer. A restart is simulated the way the machine would
+// do it: the program has ended, and what the startup shortcut names is started.
+#include "saved_registry_value.h"
+#include "support/test_files.h"
+#include "support/window_driver.h"
+#include "test_wmi_registration.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScenarioItem {
+    std::wstring name;  // section ITEM<name>, title "Item <name>", folder APPS\<name>
+    int level;
+    const char* reboot;  // the catalogue's word
+};
+
+// The catalogue's own kinds of CD.
+enum class CDKind { Applications, CTO, CTOSilent };
+
+struct ShortcutCommand {
+    std::wstring target;
+    std::wstring arguments;
+};
+
+class InstallScenario {
+public:
+    InstallScenario();
+    ~InstallScenario();
+    InstallScenario(const InstallScenario&) = delete;
+    InstallScenario& operator=(const InstallScenario&) = delete;
+
+    // Writes the CD: INSTALL.EXE, the catalogue with `items`, their folders and installers.
+    void MakeCD(CDKind kind, const std::vector<ScenarioItem>& items, int installerMilliseconds = 300);
+
+    // What the Configuration Builder leaves before the custom system install's first item, as
+    // the program's own writers write it: the list's catalogue copy and the continuation file.
+    void PrepareCustomInstall(const std::vector<ScenarioItem>& items);
+
+    // Starts INSTALL.EXE on the CD with `arguments`; Run waits until it has ended. False when it
+    // did not end in time (a message box it shows is reported as the test's failure).
+    void Start(const std::wstring& arguments);
+    bool WaitForEnd(DWORD timeout = 90000);
+    bool Run(const std::wstring& arguments);
+    bool Running() const;
+    // Ends the program and any installer of its at once, as a power cut would.
+    void Kill();
+    // The startup shortcut as the shell reads it; nothing when there is none.
+    std::optional<ShortcutCommand> Shortcut() const;
+    // The next log-on after a restart: runs what the shortcut names; false without a shortcut.
+    bool RestartFromShortcut();
+
+    // Names logged by the installers: those that ended, and those that started.
+    std::vector<std::wstring> Installed() const;
+    std::vector<std::wstring> Started() const;
+    bool LogHas(const std::wstring& line) const;
+    // The folder an item's installer ran in, as it recorded it.
+    std::wstring InstallerFolder(const std::wstring& name) const;
+
+    std::wstring ContinueFile() const;
+    std::wstring CatalogueCopy() const;
+    const TempFolder& cd() const { return cd_; }
+
+private:
+    std::vector<std::wstring> LoggedNames(const char* event) const;
+    std::wstring ItemCommand(const ScenarioItem& item) const;
+
+    TestWmiRegistration wmi_;
+    SavedRegistryValue cdRoot_;
+    TempFolder cd_{L"scenario-cd"};
+    TempFolder work_{L"scenario"};
+    std::wstring log_ = work_ / L"installs.log";
+    std::unique_ptr<StartedProgram> program_;
+    int installerMilliseconds_ = 300;
+};
+
+// Machine-wide state the runs leave: work folder, clean-up batch and its RunOnce value.
+std::wstring RunOnceCleanupValue();
+void RemoveRunState();
