@@ -671,6 +671,9 @@ TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
                 if (c.installType == InstallBuilder) {
                     EXPECT_TRUE(SaveScreenshotWhenPainted(window, c.machineSupported ? L"custom_restart"
                                                                                      : L"custom_restart_wrong_machine"));
+                } else if (!c.bootCDDevice) {
+                    // The longest wordings: nothing may be clipped.
+                    EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"restart_dialog_" + word));
                 }
                 ASSERT_TRUE(PressButton(window, IDC_RESTART_EXIT));
                 EXPECT_TRUE(WaitForWindowGone(window));
