@@ -23,6 +23,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -460,33 +461,48 @@ TEST_F(DisketteFlows, FloppyPrepFailureIsRetriedOrGivenUp)
 
 TEST_F(DisketteFlows, CancelConfirmedWhileFloppyPrepRunsEndsItAndWritesNoTag)
 {
+    struct Way {
+        const char* name;
+        std::function<bool(HWND)> cancel;
+    } ways[] = {
+        {"Cancel button", [](HWND progress) { return PressButton(progress, IDCANCEL); }},
+        // Escape reaches the window through the flow's own message loop.
+        {"Escape key",
+         [](HWND progress) {
+             HWND button = FindControl(progress, IDCANCEL);
+             return PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 0) && PostMessageW(button, WM_KEYUP, VK_ESCAPE, 0);
+         }},
+    };
     SetFloppyPrep(0, 30000);
     app.m_nInstallType = InstallBuilder;
-    app.m_nRestartMode = RestartByCommandLine;
-    ScriptedMessageBox boxes({IDOK});
-    int result = -1;
-    bool progressGone = false;
-    {
-        UserSession user([&] {
-            HWND progress = WaitForDialogWith(IDCANCEL);
-            ASSERT_TRUE(progress);
-            EXPECT_TRUE(WaitUntil([] { return ProgramRunning(L"FLOPPREP.EXE"); }));
-            EXPECT_TRUE(SaveScreenshotWhenPainted(progress, L"diskette_progress"));
-            ASSERT_TRUE(PressButton(progress, IDCANCEL));
-            progressGone = WaitForWindowGone(progress);
-        });
-        result = app.PrepareCustomDiskette();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        app.m_nRestartMode = RestartByCommandLine;
+        ScriptedMessageBox boxes({IDOK});
+        int result = -1;
+        bool progressGone = false;
+        {
+            UserSession user([&] {
+                HWND progress = WaitForDialogWith(IDCANCEL);
+                ASSERT_TRUE(progress);
+                EXPECT_TRUE(WaitUntil([] { return ProgramRunning(L"FLOPPREP.EXE"); }));
+                EXPECT_TRUE(SaveScreenshotWhenPainted(progress, L"diskette_progress"));
+                ASSERT_TRUE(way.cancel(progress));
+                progressGone = WaitForWindowGone(progress);
+            });
+            result = app.PrepareCustomDiskette();
+        }
+        EXPECT_EQ(0, result);
+        EXPECT_TRUE(progressGone);
+        EXPECT_EQ(RestartNone, app.m_nRestartMode);
+        ASSERT_EQ(1u, boxes.shown().size());
+        EXPECT_EQ(ResourceString(IDS_CONFIRM_EXIT), boxes.shown()[0].text);
+        EXPECT_EQ(UINT(MB_OKCANCEL), boxes.shown()[0].buttons());
+        EXPECT_EQ(UINT(MB_ICONQUESTION), boxes.shown()[0].icon());
+        EXPECT_TRUE(WaitUntil([] { return !ProgramRunning(L"FLOPPREP.EXE"); }, 3000));
+        EXPECT_EQ(0, FloppyPrepRuns());  // it never finished
+        EXPECT_EQ((FolderContent{{L"OLD.TXT", "old"}}), FilesIn(floppy.path()));
     }
-    EXPECT_EQ(0, result);
-    EXPECT_TRUE(progressGone);
-    EXPECT_EQ(RestartNone, app.m_nRestartMode);
-    ASSERT_EQ(1u, boxes.shown().size());
-    EXPECT_EQ(ResourceString(IDS_CONFIRM_EXIT), boxes.shown()[0].text);
-    EXPECT_EQ(UINT(MB_OKCANCEL), boxes.shown()[0].buttons());
-    EXPECT_EQ(UINT(MB_ICONQUESTION), boxes.shown()[0].icon());
-    EXPECT_TRUE(WaitUntil([] { return !ProgramRunning(L"FLOPPREP.EXE"); }, 3000));
-    EXPECT_EQ(0, FloppyPrepRuns());  // it never finished
-    EXPECT_EQ((FolderContent{{L"OLD.TXT", "old"}}), FilesIn(floppy.path()));
 }
 
 TEST_F(DisketteFlows, CancelNotConfirmedLetsFloppyPrepGoOn)
@@ -655,6 +671,9 @@ TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
                 if (c.installType == InstallBuilder) {
                     EXPECT_TRUE(SaveScreenshotWhenPainted(window, c.machineSupported ? L"custom_restart"
                                                                                      : L"custom_restart_wrong_machine"));
+                } else if (!c.bootCDDevice) {
+                    // The longest wordings: nothing may be clipped.
+                    EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"restart_dialog_" + word));
                 }
                 ASSERT_TRUE(PressButton(window, IDC_RESTART_EXIT));
                 EXPECT_TRUE(WaitForWindowGone(window));
