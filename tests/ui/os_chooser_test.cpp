@@ -487,3 +487,31 @@ TEST_F(Chooser, SystemMenuOffersTheAboutBoxAndTheIconIsTheProgramsOwn)
         EXPECT_TRUE(WaitForWindowGone(window));
     });
 }
+
+TEST_F(Chooser, SystemCommandsFromSixteenToThirtyOneShowTheAboutBoxAndOthersKeepTheirMeaning)
+{
+    Declare(L"Windows XP", kXP, kXPLabel);
+    WriteConfigValue(L"ReturnedOS", kXP);  // left over
+    CInstallApp app;  // the About box shows the application's version
+    CInstspDlg dialog;
+    Prepare(dialog, kXP);
+    INT_PTR result = Run(dialog, [](HWND window) {
+        for (WPARAM command : {WPARAM{16}, WPARAM{17}, WPARAM{31}}) {
+            SCOPED_TRACE(command);
+            PostMessageW(window, WM_SYSCOMMAND, command, 0);
+            HWND about = WaitForWindow(kAboutCaption);
+            ASSERT_TRUE(about) << "no About box";
+            EXPECT_TRUE(PressButton(about, IDOK));
+            EXPECT_TRUE(WaitForWindowGone(about));
+        }
+        // Just past the About item: nothing of ours, and no box that would hold the call.
+        DWORD_PTR answer = 0;
+        EXPECT_NE(0, SendMessageTimeoutW(window, WM_SYSCOMMAND, 32, 0, SMTO_NORMAL, 2000, &answer));
+        EXPECT_EQ(nullptr, FindWindowW(nullptr, kAboutCaption));
+        // The close item still closes, as Cancel does.
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(WaitForWindowGone(window));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
+}
