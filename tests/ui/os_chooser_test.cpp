@@ -515,3 +515,46 @@ TEST_F(Chooser, SystemCommandsFromSixteenToThirtyOneShowTheAboutBoxAndOthersKeep
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
 }
+
+TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
+{
+    Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
+    CInstspDlg dialog;
+    Prepare(dialog, kXP);
+    Run(dialog, [](HWND window) {
+        RECT client = {};
+        GetClientRect(window, &client);
+        RECT units = {0, 0, 292, 169};
+        MapDialogRect(window, &units);
+        EXPECT_EQ(units.right, client.right);
+        EXPECT_EQ(units.bottom, client.bottom);
+        EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU);
+        EXPECT_EQ(IDOK, LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)));
+        EXPECT_EQ(L"OK", ControlText(window, IDOK));
+        EXPECT_EQ(L"Cancel", ControlText(window, IDCANCEL));
+        const struct {
+            int id;
+            const wchar_t* className;
+            LONG kind;  // of the static's or button's low style bits
+        } controls[] = {
+            {IDC_OSSEL_INTRO, L"Static", SS_LEFT},          {IDC_OSSEL_GROUP, L"Button", BS_GROUPBOX},
+            {IDC_OSSEL_STATUS, L"Static", SS_LEFT},         {IDC_OSSEL_CURRENT_MARK, L"Static", SS_BITMAP},
+            {IDC_OSSEL_LEGEND_MARK, L"Static", SS_BITMAP}, {IDC_OSSEL_LEGEND, L"Static", SS_LEFT},
+        };
+        for (const auto& control : controls) {
+            SCOPED_TRACE(control.id);
+            HWND child = FindControl(window, control.id);
+            ASSERT_TRUE(child);
+            wchar_t className[32] = {};
+            GetClassNameW(child, className, 32);
+            EXPECT_EQ(0, _wcsicmp(control.className, className)) << Narrow(className);
+            LONG style = GetWindowLongW(child, GWL_STYLE);
+            EXPECT_EQ(control.kind, style & (control.className[0] == L'S' ? SS_TYPEMASK : BS_TYPEMASK));
+            if (control.kind == SS_BITMAP) {
+                EXPECT_TRUE(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0)) << "no check mark";
+            }
+        }
+        EXPECT_TRUE(PressButton(window, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(window));
+    });
+}
