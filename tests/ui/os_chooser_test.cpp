@@ -558,3 +558,46 @@ TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
         EXPECT_TRUE(WaitForWindowGone(window));
     });
 }
+
+// The control of `window`'s thread that has the keyboard focus.
+int FocusedControl(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0;
+}
+
+// The arrow keys move the choice from radio to radio, round the group, and nowhere else.
+TEST_F(Chooser, ArrowKeysMoveTheChoiceRoundTheRadios)
+{
+    Declare(L"Windows XP, Windows 7 (32-bit), Windows Vista 32", kXP, kXPLabel);
+    CInstspDlg dialog;
+    Prepare(dialog, kXP);
+    Run(dialog, [](HWND window) {
+        const int vista = kFirstRadio + 1, xp = kFirstRadio + 2;
+        const struct {
+            int from;
+            WPARAM key;
+            int to;
+            std::wstring status;
+        } moves[] = {
+            {xp, VK_DOWN, kFirstRadio, Insert(kSeven)},
+            {kFirstRadio, VK_DOWN, vista, Insert(L"Windows Vista 32")},
+            {vista, VK_UP, kFirstRadio, Insert(kSeven)},
+            {kFirstRadio, VK_UP, xp, InDrive(kXPLabel)},
+        };
+        for (const auto& move : moves) {
+            SCOPED_TRACE(testing::Message() << move.from << " -> " << move.to);
+            HWND from = FindControl(window, move.from);
+            SetForegroundWindow(window);
+            PostMessageW(from, WM_KEYDOWN, move.key, 0);
+            PostMessageW(from, WM_KEYUP, move.key, 0);
+            EXPECT_TRUE(WaitUntil([&] {
+                return IsChecked(window, move.to) && ControlText(window, IDC_OSSEL_STATUS) == move.status;
+            })) << "focus went to control " << FocusedControl(window);
+        }
+        EXPECT_TRUE(PressButton(window, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(window));
+    });
+}
