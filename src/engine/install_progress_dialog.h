@@ -52,4 +52,5 @@ private:
     std::wstring m_strCounterLine;
     int* m_pStopRequest;
     HANDLE m_hInstallerThread = nullptr;
+    bool m_bAskingToStop = false;
 };

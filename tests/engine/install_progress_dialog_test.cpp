@@ -489,3 +489,24 @@ TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
     EXPECT_EQ(WindowText(window), kProgressTitle);
     EXPECT_EQ(stop, StopNone);
 }
+
+// An impatient second press, queued before the question opened, must not ask a second time.
+TEST_F(ProgressTest, ASecondCancelWhileAskingIsIgnored)
+{
+    int stop = StopNone;
+    CDlgInstallProgress dialog(&stop);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    ServeWhileUserActs(dialog, [&] {
+        for (int press = 0; press < 2; ++press)
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(FindControl(window, IDCANCEL)));
+        HWND question = WaitForWindow(kTitle);
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(PressButton(question, IDC_CANCEL_INSTALL_NO));
+        ASSERT_TRUE(WaitForWindowGone(question));
+        EXPECT_EQ(nullptr, WaitForWindow(kTitle, 1500)) << "asked twice";
+        EXPECT_EQ(WindowText(window), kStoppingTitle);
+    });
+    EXPECT_EQ(stop, StopAfterItem);
+}
