@@ -130,9 +130,14 @@ void CDlgInstallProgress::PlaceWindow()
 // The installer is held while the question is open, so that it does not go on behind it.
 void CDlgInstallProgress::OnCancel()
 {
+    // A second press queued before the question opened reaches here from the question's own loop.
+    if (m_bAskingToStop)
+        return;
     StopAnimation();
     bool suspended = m_hInstallerThread && SuspendThread(m_hInstallerThread) != static_cast<DWORD>(-1);
+    m_bAskingToStop = true;
     INT_PTR answer = CDlgCancelInstall().DoModal(m_hWnd);
+    m_bAskingToStop = false;
     CInstallApp& app = CInstallApp::Get();
     if (answer == CDlgCancelInstall::StopNow) {
         // The installer stays held: the run ends it.

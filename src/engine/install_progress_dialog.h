@@ -34,6 +34,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Enter without a focused button arrives as OK; the window has no OK and stays.
+    void OnOK() override {}
     void OnCancel() override;
     void OnSize(UINT type, int width, int height) override;
 
@@ -50,4 +52,5 @@ private:
     std::wstring m_strCounterLine;
     int* m_pStopRequest;
     HANDLE m_hInstallerThread = nullptr;
+    bool m_bAskingToStop = false;
 };

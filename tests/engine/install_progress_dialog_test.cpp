@@ -469,3 +469,44 @@ TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 }
 
 } // namespace
+
+// Enter with no button focused reaches the window as OK: the window has no OK, and must neither
+// go away nor stop the run.
+TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
+{
+    int stop = StopNone;
+    CDlgInstallProgress dialog(&stop);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    SetFocus(window);
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(window, WM_KEYUP, VK_RETURN, 0);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    for (int i = 0; i < 5; ++i)
+        dialog.PumpMessages();
+    EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window));
+    EXPECT_TRUE(dialog.SetItemLine(L"Corvane Touchpad Driver"));
+    EXPECT_EQ(WindowText(window), kProgressTitle);
+    EXPECT_EQ(stop, StopNone);
+}
+
+// An impatient second press, queued before the question opened, must not ask a second time.
+TEST_F(ProgressTest, ASecondCancelWhileAskingIsIgnored)
+{
+    int stop = StopNone;
+    CDlgInstallProgress dialog(&stop);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    ServeWhileUserActs(dialog, [&] {
+        for (int press = 0; press < 2; ++press)
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(FindControl(window, IDCANCEL)));
+        HWND question = WaitForWindow(kTitle);
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(PressButton(question, IDC_CANCEL_INSTALL_NO));
+        ASSERT_TRUE(WaitForWindowGone(question));
+        EXPECT_EQ(nullptr, WaitForWindow(kTitle, 1500)) << "asked twice";
+        EXPECT_EQ(WindowText(window), kStoppingTitle);
+    });
+    EXPECT_EQ(stop, StopAfterItem);
+}

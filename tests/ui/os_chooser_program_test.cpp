@@ -103,3 +103,28 @@ TEST_F(MultiOSCD, TheChooserAsksAndTheInstallerStartsAgainWithTheChoice)
     EXPECT_EQ(nullptr, WaitForWindow(kCaption, 1000)) << "the choice is asked for once";
     EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
 }
+
+// Under WinPE the installer asks itself: OK goes on at once, Cancel ends without a word.
+TEST_F(MultiOSCD, UnderWinPETheInstallerAsksItself)
+{
+    std::string catalogue = kCatalogue;
+    catalogue.replace(catalogue.find("WINPE=no"), 8, "WINPE=yes");
+    WriteFileBytes(cd_ / L"INSTALL.INI", catalogue);
+    DeleteFileW((SystemTempPath() + L"osapply.exe").c_str());
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        StartedProgram installer(L"\"" + (cd_ / L"INSTALL.EXE") + L"\"");
+        ASSERT_TRUE(installer.started());
+        HWND chooser = WaitForWindow(kCaption, kProgramTimeout);
+        ASSERT_TRUE(chooser) << "the installer did not ask";
+        EXPECT_FALSE(FileExists(SystemTempPath() + L"osapply.exe")) << "the chooser program was copied";
+        EXPECT_EQ(L"Windows XP", ControlText(chooser, IDC_OSSEL_FIRST_RADIO + 1));
+        ASSERT_TRUE(PressButton(chooser, accept ? IDOK : IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(chooser));
+        if (accept) {
+            EXPECT_TRUE(StartUpWentOn());
+        }
+        EXPECT_TRUE(installer.WaitForExit(kProgramTimeout).has_value());
+        EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
+    }
+}

@@ -278,3 +278,25 @@ TEST_F(ChooserStep, TheChooserProgramNamesTheCDsProductAndCancelLeavesNothingBeh
     EXPECT_EQ(L"(none)", ConfigValue(L"CDRoot"));
     EXPECT_EQ(L"", log.WaitForText(1000)) << "no installer started";
 }
+
+// OK with no installer to start: the failure is told, and neither the choice nor the CD root
+// is left for a later start to act on.
+TEST_F(ChooserStep, AChoiceTheChooserProgramCannotHandOnIsNotLeftBehind)
+{
+    SavedConfigValue cdRoot(L"CDRoot");
+    const std::wstring drive = cd_ / L"drive";
+    MakeCD(drive, kXP, true);
+    DeleteFileW((drive + L"\\INSTALL.EXE").c_str());
+    WriteConfigValue(L"AppPath", drive);
+    WriteConfigValue(L"CDRoot", drive);
+    StartedProgram chooser(L"\"" + BuiltProgramPath(L"ossel.exe") + L"\"");
+    HWND window = WaitForWindow(kCaption);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PressButton(window, IDOK));
+    MessageBoxView failure = AnswerMessageBox(L"Error executing:", IDOK);
+    ASSERT_TRUE(failure.window) << "the failed start is not told";
+    EXPECT_NE(std::wstring::npos, failure.text.find(drive + L"\\INSTALL.EXE")) << TextToCodePage(CP_ACP, failure.text);
+    EXPECT_EQ(std::optional<DWORD>(0), chooser.WaitForExit());
+    EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
+    EXPECT_EQ(L"(none)", ConfigValue(L"CDRoot"));
+}

@@ -487,3 +487,117 @@ TEST_F(Chooser, SystemMenuOffersTheAboutBoxAndTheIconIsTheProgramsOwn)
         EXPECT_TRUE(WaitForWindowGone(window));
     });
 }
+
+TEST_F(Chooser, SystemCommandsFromSixteenToThirtyOneShowTheAboutBoxAndOthersKeepTheirMeaning)
+{
+    Declare(L"Windows XP", kXP, kXPLabel);
+    WriteConfigValue(L"ReturnedOS", kXP);  // left over
+    CInstallApp app;  // the About box shows the application's version
+    CInstspDlg dialog;
+    Prepare(dialog, kXP);
+    INT_PTR result = Run(dialog, [](HWND window) {
+        for (WPARAM command : {WPARAM{16}, WPARAM{17}, WPARAM{31}}) {
+            SCOPED_TRACE(command);
+            PostMessageW(window, WM_SYSCOMMAND, command, 0);
+            HWND about = WaitForWindow(kAboutCaption);
+            ASSERT_TRUE(about) << "no About box";
+            EXPECT_TRUE(PressButton(about, IDOK));
+            EXPECT_TRUE(WaitForWindowGone(about));
+        }
+        // Just past the About item: nothing of ours, and no box that would hold the call.
+        DWORD_PTR answer = 0;
+        EXPECT_NE(0, SendMessageTimeoutW(window, WM_SYSCOMMAND, 32, 0, SMTO_NORMAL, 2000, &answer));
+        EXPECT_EQ(nullptr, FindWindowW(nullptr, kAboutCaption));
+        // The close item still closes, as Cancel does.
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(WaitForWindowGone(window));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS"));
+}
+
+TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
+{
+    Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
+    CInstspDlg dialog;
+    Prepare(dialog, kXP);
+    Run(dialog, [](HWND window) {
+        RECT client = {};
+        GetClientRect(window, &client);
+        RECT units = {0, 0, 292, 169};
+        MapDialogRect(window, &units);
+        EXPECT_EQ(units.right, client.right);
+        EXPECT_EQ(units.bottom, client.bottom);
+        EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU);
+        EXPECT_EQ(IDOK, LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)));
+        EXPECT_EQ(L"OK", ControlText(window, IDOK));
+        EXPECT_EQ(L"Cancel", ControlText(window, IDCANCEL));
+        const struct {
+            int id;
+            const wchar_t* className;
+            LONG kind;  // of the static's or button's low style bits
+        } controls[] = {
+            {IDC_OSSEL_INTRO, L"Static", SS_LEFT},          {IDC_OSSEL_GROUP, L"Button", BS_GROUPBOX},
+            {IDC_OSSEL_STATUS, L"Static", SS_LEFT},         {IDC_OSSEL_CURRENT_MARK, L"Static", SS_BITMAP},
+            {IDC_OSSEL_LEGEND_MARK, L"Static", SS_BITMAP}, {IDC_OSSEL_LEGEND, L"Static", SS_LEFT},
+        };
+        for (const auto& control : controls) {
+            SCOPED_TRACE(control.id);
+            HWND child = FindControl(window, control.id);
+            ASSERT_TRUE(child);
+            wchar_t className[32] = {};
+            GetClassNameW(child, className, 32);
+            EXPECT_EQ(0, _wcsicmp(control.className, className)) << Narrow(className);
+            LONG style = GetWindowLongW(child, GWL_STYLE);
+            EXPECT_EQ(control.kind, style & (control.className[0] == L'S' ? SS_TYPEMASK : BS_TYPEMASK));
+            if (control.kind == SS_BITMAP) {
+                EXPECT_TRUE(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0)) << "no check mark";
+            }
+        }
+        EXPECT_TRUE(PressButton(window, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(window));
+    });
+}
+
+// The control of `window`'s thread that has the keyboard focus.
+int FocusedControl(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0;
+}
+
+// The arrow keys move the choice from radio to radio, round the group, and nowhere else.
+TEST_F(Chooser, ArrowKeysMoveTheChoiceRoundTheRadios)
+{
+    Declare(L"Windows XP, Windows 7 (32-bit), Windows Vista 32", kXP, kXPLabel);
+    CInstspDlg dialog;
+    Prepare(dialog, kXP);
+    Run(dialog, [](HWND window) {
+        const int vista = kFirstRadio + 1, xp = kFirstRadio + 2;
+        const struct {
+            int from;
+            WPARAM key;
+            int to;
+            std::wstring status;
+        } moves[] = {
+            {xp, VK_DOWN, kFirstRadio, Insert(kSeven)},
+            {kFirstRadio, VK_DOWN, vista, Insert(L"Windows Vista 32")},
+            {vista, VK_UP, kFirstRadio, Insert(kSeven)},
+            {kFirstRadio, VK_UP, xp, InDrive(kXPLabel)},
+        };
+        for (const auto& move : moves) {
+            SCOPED_TRACE(testing::Message() << move.from << " -> " << move.to);
+            HWND from = FindControl(window, move.from);
+            SetForegroundWindow(window);
+            PostMessageW(from, WM_KEYDOWN, move.key, 0);
+            PostMessageW(from, WM_KEYUP, move.key, 0);
+            EXPECT_TRUE(WaitUntil([&] {
+                return IsChecked(window, move.to) && ControlText(window, IDC_OSSEL_STATUS) == move.status;
+            })) << "focus went to control " << FocusedControl(window);
+        }
+        EXPECT_TRUE(PressButton(window, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(window));
+    });
+}

@@ -33,13 +33,13 @@ public:
         dialog.m_strInstalledOS = InstalledSystemName(m_nOSType, m_strBitness);
         dialog.m_strCatalogueName = std::wstring(kInstaller) + L".INI";
         dialog.m_bFollowCDChange = true;
-        if (dialog.DoModal() == IDOK) {
-            StartInstaller();
-        } else {
-            // The installer that started this program ended before its clean-up; a CD root left
-            // behind would send the next start from another CD to this one.
-            DeleteConfigValue(L"CDRoot");
-        }
+        if (dialog.DoModal() == IDOK && StartInstaller())
+            return false;
+        // Nothing goes on from here. The installer that started this program ended before its
+        // clean-up: a CD root left behind would send the next start from another CD to this one,
+        // and a choice no installer took would skip the question at the next start.
+        DeleteConfigValue(L"ReturnedOS");
+        DeleteConfigValue(L"CDRoot");
         return false;
     }
 
@@ -53,20 +53,21 @@ private:
             Modes().CBCDMode = catalogue.GetString(L"System", L"SupportCBCD", L"") == L"1";
     }
 
-    void StartInstaller()
+    bool StartInstaller()
     {
         std::wstring appPath;
         if (!ReadConfigValue(L"AppPath", appPath))
-            return;
+            return false;
         std::wstring program = appPath + L"\\" + kInstaller + L".EXE";
         PROCESS_INFORMATION process;
         DWORD error = StartProcess(L"\"" + program + L"\"", appPath, SW_SHOWNORMAL, process);
         if (error != ERROR_SUCCESS) {
             PromptString(MB_OK | MB_ICONWARNING, IDS_EXECUTE_FAILED, program, SystemErrorText(error));
-            return;
+            return false;
         }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+        return true;
     }
 };
 
