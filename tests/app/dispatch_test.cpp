@@ -93,20 +93,21 @@ TEST_F(AutomaticRun, NetworkToolCleanupEntryAndRestartAfterTheRun)
         const char* networkSettings;  // LANPREP.INI; nullptr: none, the tool is not run
         const wchar_t* networkOutcome;
         int restartModeAfter;
-        bool cleanupEntry;
+        const wchar_t* cleanupEntry;  // the RunOnce clean-up value; nullptr: none
         std::vector<UINT> exitRequests;
     } cases[] = {
-        {"applications run, no network tool", false, false, false, nullptr, nullptr, RestartByCommandLine, true,
+        {"applications run, no network tool", false, false, false, nullptr, nullptr, RestartByCommandLine, L"CBCDDEL.BAT",
          {EWX_REBOOT}},
         {"network tool wanting a restart", false, false, false, "[LANPREP]\r\nExitCode=1\r\n", kRestartWanted,
-         RestartRequested, true, {EWX_REBOOT}},
+         RestartRequested, L"CBCDDEL.BAT", {EWX_REBOOT}},
         {"network tool content", false, false, false, "[LANPREP]\r\nExitCode=0\r\n", kNoRestartWanted,
-         RestartByCommandLine, true, {EWX_REBOOT}},
-        {"restart already asked for by the run", false, false, true, nullptr, nullptr, RestartByCommandLine, false,
+         RestartByCommandLine, L"CBCDDEL.BAT", {EWX_REBOOT}},
+        {"restart already asked for by the run", false, false, true, nullptr, nullptr, RestartByCommandLine, nullptr,
          {EWX_REBOOT}},
-        {"CBCD mode: the system install leaves its own clean-up", true, false, false, "[LANPREP]\r\nExitCode=1\r\n",
-         kRestartWanted, RestartRequested, false, {EWX_REBOOT}},
-        {"CTO mode: no restart step", false, true, false, nullptr, nullptr, RestartByCommandLine, false, {}},
+        {"CBCD mode: the finished system install leaves its own clean-up", true, false, false, "[LANPREP]\r\nExitCode=1\r\n",
+         kRestartWanted, RestartRequested, L"C:\\CBCDDEL.BAT", {EWX_REBOOT}},
+        {"CTO mode: no restart step", false, true, false, nullptr, nullptr, RestartByCommandLine, L"C:\\CBCDDEL.BAT",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,9 +138,9 @@ TEST_F(AutomaticRun, NetworkToolCleanupEntryAndRestartAfterTheRun)
         EXPECT_EQ(c.restartModeAfter, app.m_nRestartMode);
         EXPECT_EQ(BootDeviceNone, app.m_nBootDevice);
         std::wstring entry;
-        EXPECT_EQ(c.cleanupEntry, ReadRunOnceCleanup(entry));
+        EXPECT_EQ(c.cleanupEntry != nullptr, ReadRunOnceCleanup(entry));
         if (c.cleanupEntry) {
-            EXPECT_EQ(L"CBCDDEL.BAT", entry);
+            EXPECT_EQ(c.cleanupEntry, entry);
         }
         EXPECT_EQ(c.exitRequests, g_exitRequests);
         EXPECT_EQ(c.restartInitiated, QuitPosted(0));
