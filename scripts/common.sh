@@ -7,7 +7,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 PACKAGES="cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-wine wine64 wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick"
+wine wine64 wine32:i386 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick"
 
 ensure_packages() {
   local missing=""
@@ -29,12 +29,26 @@ build_all() {
 }
 
 ensure_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
-  echo "Creating the Wine prefix in $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  # Without a window manager Wine draws the title bars itself, so screenshots show them.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    # Without a window manager Wine draws the title bars itself, so screenshots show them.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+  fi
+  ensure_font_replacements
+}
+
+# Wine has no Arial or Times New Roman; the metric-compatible Liberation faces stand in, so the
+# pages look as a Windows user sees them. Done once per prefix, also for an older one.
+ensure_font_replacements() {
+  local marker=$WINEPREFIX/.corvane-fonts
+  [ -f "$marker" ] && return 0
+  local key='HKCU\Software\Wine\Fonts\Replacements'
+  wine reg add "$key" /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
+  wine reg add "$key" /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
   wineserver -w
+  touch "$marker"
 }
 
 # Starts a private Xvfb unless a display is already usable; stops it when the script ends.
