@@ -40,13 +40,17 @@ ensure_prefix() {
 }
 
 # Wine has no Arial or Times New Roman; the metric-compatible Liberation faces stand in, so the
-# pages look as a Windows user sees them. Done once per prefix, also for an older one.
+# pages look as a Windows user sees them. Windows 7 draws menus in the dialog face colour, where
+# Wine's are white. Done once per prefix, also for an older one.
 ensure_font_replacements() {
   local marker=$WINEPREFIX/.corvane-fonts
   [ -f "$marker" ] && return 0
   local key='HKCU\Software\Wine\Fonts\Replacements'
   wine reg add "$key" /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
   wine reg add "$key" /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
+  local colours='HKCU\Control Panel\Colors'
+  wine reg add "$colours" /v ButtonFace /d '240 240 240' /f >/dev/null 2>&1
+  wine reg add "$colours" /v Menu /d '240 240 240' /f >/dev/null 2>&1
   wineserver -w
   touch "$marker"
 }

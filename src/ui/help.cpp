@@ -11,7 +11,7 @@ std::wstring RegisteredHtmlHelpServer()
 {
     wchar_t path[MAX_PATH] = {};
     DWORD bytes = sizeof(path);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, kHtmlHelpServerKey, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
+    if (RegGetValueW(HKEY_CLASSES_ROOT, kHtmlHelpServerKey, nullptr, RRF_RT_REG_SZ, nullptr,
                      path, &bytes) != ERROR_SUCCESS)
         return std::wstring();
     return path;

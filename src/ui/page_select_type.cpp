@@ -179,7 +179,7 @@ LRESULT CPageSelectType::OnWizardNext()
     if (checked < 0)
         return -1;
     m_nSelection = checked;
-    CWizardPage* next = NextPageFor(m_nSelection);
+    CWizardPage* next = FollowingPage(m_nSelection);
     m_pApp->m_nInstallType = m_nSelection;
     if (!next)
         return -1;
@@ -187,7 +187,7 @@ LRESULT CPageSelectType::OnWizardNext()
     return 0;
 }
 
-CWizardPage* CPageSelectType::NextPageFor(int type)
+CWizardPage* CPageSelectType::FollowingPage(int type)
 {
     CWizardInstall& wizard = *m_pWizard;
     switch (type) {

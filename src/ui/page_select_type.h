@@ -15,6 +15,10 @@ public:
     int m_nSelection = 0;
     std::wstring m_strDescription;
 
+    // The page that follows install type `type`, or null when Next is to stay on this page (the
+    // user has been told why). The manual-only applications install is recorded here.
+    CWizardPage* FollowingPage(int type);
+
 protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
@@ -28,8 +32,6 @@ private:
     void ShowDescription(int type);
     // The install type of the checked radio; -1 when none is checked.
     int CheckedType() const;
-    // The page that follows for `type`, or null when Next is to stay here.
-    CWizardPage* NextPageFor(int type);
 
     CFontStatic m_introduction;
 };
