@@ -79,3 +79,17 @@ convert_screenshots() {
     convert "$f" "${f%.bmp}.png" && rm -f "$f"
   done
 }
+
+# The sample CD as the program expects it, in $BUILD/democd: the catalogue, the item folders and
+# the programs side by side; the test WMI provider plays a Corvane X100, which Wine cannot identify.
+prepare_sample_cd() {
+  "$ROOT/tools/test_wmi/register-test-wmi" "$BUILD/testwmi.dll" "$ROOT/tools/test_wmi/sample-machine.ini"
+  CD=$BUILD/democd
+  rm -rf "$CD"
+  mkdir -p "$CD/BIN"
+  cp -r "$ROOT/cd/." "$CD/"
+  cp "$BUILD/INSTALL.EXE" "$CD/"
+  # The console launcher and the clean-up tool sit in the CD root; the items' installers in BIN.
+  cp "$BUILD/SHELLRUN.EXE" "$BUILD/RemoveKtlxTmp.exe" "$CD/"
+  cp "$BUILD/TESTINST.EXE" "$CD/BIN/"
+}
