@@ -55,6 +55,26 @@ WizardTest::WizardTest()
 
 WizardTest::~WizardTest() { Modes() = ModeFlags(); }
 
+namespace {
+
+// After a failed step the wizard may still be open, possibly asking: it is cancelled, its
+// question answered, so that the failure ends the test instead of hanging it.
+void CloseWizardLeftOpen(HWND sheet)
+{
+    if (WaitForWindowGone(sheet, 3000))
+        return;
+    ADD_FAILURE() << "the wizard is still open";
+    WaitUntil(
+        [&] {
+            AnswerMessageBox(L"Are you sure you want to", IDOK, 200);
+            PressButton(sheet, IDCANCEL);
+            return WaitForWindowGone(sheet, 500);
+        },
+        15000);
+}
+
+} // namespace
+
 INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::wstring& firstTitle)
 {
     wizard = std::make_unique<CWizardInstall>();
@@ -64,7 +84,7 @@ INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::
             HWND sheet = WaitForWindow(firstTitle);
             ASSERT_TRUE(sheet) << "no wizard titled " << testing::PrintToString(firstTitle);
             user(sheet);
-            EXPECT_TRUE(WaitForWindowGone(sheet)) << "the wizard is still open";
+            CloseWizardLeftOpen(sheet);
         });
         result = wizard->Run();
     }
@@ -82,7 +102,7 @@ INT_PTR WizardTest::RunWizardFrom(const std::function<CWizardPage&(CWizardInstal
             HWND sheet = WaitForWindow(firstTitle);
             ASSERT_TRUE(sheet) << "no wizard titled " << testing::PrintToString(firstTitle);
             user(sheet);
-            EXPECT_TRUE(WaitForWindowGone(sheet)) << "the wizard is still open";
+            CloseWizardLeftOpen(sheet);
         });
         result = wizard->DoModal();
     }

@@ -97,24 +97,25 @@ TEST_F(WizardFlow, SystemInstallPathsTitlesAndButtons)
         std::vector<Step> steps;
         int installType;
         std::wstring warning;
+        UINT help;  // the confirmation page's help context
     } cases[] = {
         {"restore, always from the CD", OSWinXP, false, nullptr,
          {{kBaseTitle, PSWIZB_NEXT, Choose(IDC_TYPE_RESTORE)},
           {restore, PSWIZB_BACK | PSWIZB_DISABLEDFINISH, ConfirmThen(PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, &warning)}},
-         InstallRestore, Warning(IDS_CONFIRM_RESTORE_WARNING, L"Finish")},
+         InstallRestore, Warning(IDS_CONFIRM_RESTORE_WARNING, L"Finish"), 106},
         {"reinstall started from the CD", OSWin98, true, nullptr,
          {{kBaseTitle, PSWIZB_NEXT, ChooseReinstallAndAgree()},
           {reinstall, PSWIZB_BACK | PSWIZB_DISABLEDFINISH, ConfirmThen(PSWIZB_BACK | PSWIZB_FINISH, ID_WIZFINISH, &warning)}},
-         InstallReinstall, Warning(IDS_CONFIRM_REINSTALL_WARNING, L"Finish")},
+         InstallReinstall, Warning(IDS_CONFIRM_REINSTALL_WARNING, L"Finish"), 110},
         {"reinstall started from a diskette", OSWinME, false, nullptr,
          {{kBaseTitle, PSWIZB_NEXT, ChooseReinstallAndAgree()},
           {reinstall, PSWIZB_BACK, ConfirmThen(PSWIZB_BACK | PSWIZB_NEXT, ID_WIZNEXT, &warning)},
           {reinstall, PSWIZB_BACK | PSWIZB_FINISH, Press(ID_WIZFINISH)}},
-         InstallReinstall, Warning(IDS_CONFIRM_REINSTALL_WARNING, L"Next")},
+         InstallReinstall, Warning(IDS_CONFIRM_REINSTALL_WARNING, L"Next"), 111},
         {"builder after the item choice: partitions, then the diskette", OSWinXP, true,
          [](CWizardInstall& w) -> CWizardPage& { return w.m_pageSelectPartitions; },
          {{builder, PSWIZB_BACK | PSWIZB_NEXT, Press(ID_WIZNEXT)}, {builder, PSWIZB_BACK | PSWIZB_FINISH, Press(ID_WIZFINISH)}},
-         InstallBuilder, L""},
+         InstallBuilder, L"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +126,7 @@ TEST_F(WizardFlow, SystemInstallPathsTitlesAndButtons)
         Walk(c.steps, c.first ? "flow_builder" : nullptr, ID_WIZFINISH, c.first);
         EXPECT_EQ(c.installType, app.m_nInstallType);
         EXPECT_EQ(c.warning, warning);
+        EXPECT_EQ(c.help, wizard->m_pageConfirm.m_nHelpContext);
         EXPECT_EQ(c.installType == InstallRestore || c.bootFromCD, app.m_bBootFromCD);
         EXPECT_EQ(static_cast<int>(c.steps.size()), wizard->GetPageCount()) << "the page list is the path taken";
     }
