@@ -7,7 +7,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 PACKAGES="cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-wine wine64 wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick fp-utils"
+wine wine64 wine32:i386 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick fp-utils"
 
 ensure_packages() {
   local missing=""
@@ -29,12 +29,30 @@ build_all() {
 }
 
 ensure_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
-  echo "Creating the Wine prefix in $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  # Without a window manager Wine draws the title bars itself, so screenshots show them.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    # Without a window manager Wine draws the title bars itself, so screenshots show them.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+  fi
+  ensure_font_replacements
+}
+
+# Wine has no Arial or Times New Roman; the metric-compatible Liberation faces stand in, so the
+# pages look as a Windows user sees them. Windows 7 draws menus in the dialog face colour, where
+# Wine's are white. Done once per prefix, also for an older one.
+ensure_font_replacements() {
+  local marker=$WINEPREFIX/.corvane-fonts
+  [ -f "$marker" ] && return 0
+  local key='HKCU\Software\Wine\Fonts\Replacements'
+  wine reg add "$key" /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
+  wine reg add "$key" /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
+  local colours='HKCU\Control Panel\Colors'
+  wine reg add "$colours" /v ButtonFace /d '240 240 240' /f >/dev/null 2>&1
+  wine reg add "$colours" /v Menu /d '240 240 240' /f >/dev/null 2>&1
   wineserver -w
+  touch "$marker"
 }
 
 # Starts a private Xvfb unless a display is already usable; stops it when the script ends.
@@ -60,4 +78,36 @@ convert_screenshots() {
     [ -e "$f" ] || continue
     convert "$f" "${f%.bmp}.png" && rm -f "$f"
   done
+}
+
+# The sample CD as the program expects it, in $BUILD/democd: the catalogue, the item folders and
+# the programs side by side; the test WMI provider plays a Corvane X100, which Wine cannot identify.
+# The sample CD in $CD as the program expects it: the catalogue, the item folders and the
+# programs side by side; with SAMPLE set, cd-samples/$SAMPLE laid over it and a folder of the
+# prefix made the removable drive A:.
+prepare_sample_cd() {
+  # Wine's WMI cannot identify a machine: the test provider plays a Corvane X100.
+  "$ROOT/tools/test_wmi/register-test-wmi" "$BUILD/testwmi.dll" "$ROOT/tools/test_wmi/sample-machine.ini"
+  CD=$BUILD/democd
+  rm -rf "$CD"
+  mkdir -p "$CD/BIN"
+  cp -r "$ROOT/cd/." "$CD/"
+  if [ -n "${SAMPLE:-}" ]; then
+    cp -r "$ROOT/cd-samples/$SAMPLE/." "$CD/"
+    mkdir -p "$WINEPREFIX/floppy"
+    ln -sfn "$WINEPREFIX/floppy" "$WINEPREFIX/dosdevices/a:"
+    wine reg add 'HKLM\Software\Wine\Drives' /v a: /d floppy /f >/dev/null 2>&1
+    wineserver -w  # the drive table is read when Wine starts again
+    echo "Drive A: is $WINEPREFIX/floppy"
+  fi
+  cp "$BUILD/INSTALL.EXE" "$CD/"
+  # The console launcher, the clean-up tool, the help files, the network tool and the chooser
+  # sit in the CD root; the stand-in boot and diskette tools in BIN.
+  cp "$BUILD/SHELLRUN.EXE" "$BUILD/RemoveKtlxTmp.exe" "$BUILD/install.chm" "$BUILD/Install2.chm" \
+     "$BUILD/LANPREP.EXE" "$BUILD/ossel.exe" "$CD/"
+  cp "$BUILD/TESTINST.EXE" "$BUILD/PRIOA.EXE" "$BUILD/PRIOB.EXE" "$BUILD/PRIOC.EXE" "$BUILD/CMOSPUT.EXE" \
+     "$BUILD/FLOPPREP.EXE" "$CD/BIN/"
+  # The system installs from the hard disk run each item from its copy in C:\KTLXTMP, so the
+  # installer lies in every item folder.
+  for folder in "$CD"/APPS/*/; do cp "$BUILD/TESTINST.EXE" "$folder"; done
 }

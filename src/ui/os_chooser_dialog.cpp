@@ -9,7 +9,7 @@
 #include "resources/chooser_ids.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
-#include "ui/os_chooser_about.h"
+#include "ui/about_dialog.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -297,7 +297,7 @@ bool CInstspDlg::OnSysCommand(WPARAM command)
 {
     if ((command & 0xFFF0) != IDM_OSSEL_ABOUT)
         return false;
-    ShowAboutBox(m_hWnd);
+    CDlgAbout().DoModal(m_hWnd);
     return true;
 }
 

@@ -23,5 +23,14 @@ std::wstring CWizardInstall::BaseTitle() const
 
 std::wstring CWizardInstall::PageTitle(UINT id) const { return Format(ResourceString(id), BaseTitle()); }
 
-// Placeholder until the pages exist: the wizard is not shown yet.
-INT_PTR RunInstallWizard(CInstallApp&) { return IDCANCEL; }
+INT_PTR CWizardInstall::Run()
+{
+    AddPage(&m_pageSelectType);
+    return DoModal() == ID_WIZFINISH ? ID_WIZFINISH : IDCANCEL;
+}
+
+INT_PTR RunInstallWizard(CInstallApp&)
+{
+    CWizardInstall wizard;
+    return wizard.Run();
+}

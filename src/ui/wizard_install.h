@@ -18,6 +18,10 @@ class CWizardInstall : public CPropertySheet {
 public:
     CWizardInstall();
 
+    // Starts with the install-type page alone and runs modally: ID_WIZFINISH when the user
+    // pressed Finish, IDCANCEL otherwise (also when the wizard could not be shown).
+    INT_PTR Run();
+
     // The application title, with " - " and the machine model when the model is known.
     std::wstring BaseTitle() const;
     // A page title: string `id` formatted with the base title.

@@ -25,7 +25,7 @@ INT_PTR CWizardPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The page background itself offers no help, only its controls.
     if (message == WM_CONTEXTMENU && m_bContextHelp && reinterpret_cast<HWND>(wParam) != GetHandle()) {
-        OpenHelpContents(GetHandle());
+        OpenHelpContents();
         return TRUE;
     }
     return CPropertyPage::OnMessage(message, wParam, lParam);

@@ -1,5 +1,5 @@
-// Which install types start-up offers on this machine with this CD, what it tells the user when
-// the CD is not meant for the machine, and when start-up ends there.
+// Which install types a machine and a CD allow, what the user is told when the CD is not for the
+// machine, and whether start-up goes on.
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/format.h"
@@ -10,160 +10,162 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-// What the rule starts from; every catalogue switch is on unless a case turns it off.
-struct Situation {
-    bool machineSupported = true;
+const wchar_t kMachine[] = L"Corvane Z900";
+const wchar_t kCDModels[] = L"Corvane X100,Corvane X200";
+
+// The machine, the CD and the switches of one case.
+struct Machine {
+    bool supported = true;
     bool osSetDeclared = false;
-    bool thisOSMatches = false;  // the declared set's ThisOS names the running system
-    bool display = false;
-    bool automatic = false;
-    bool custom = false;
-    bool builderOffered = true;  // the catalogue's CustomSystemInstall
-    bool cbcd = false;
-    bool cto = false;
-    bool driveC = false;
-    bool winpe = false;
+    const wchar_t* thisOS = L"";
+    bool display = false, custom = false, automatic = false;
 };
-
-// The install types left offered, in the order apps, automatic apps, restore, builder, reinstall,
-// start from the CD.
-struct Offered {
+struct CD {
+    bool autoApps = true, builder = true, reinstall = true, bootFromCD = true, winpe = false;
+    bool cbcd = false, cto = false, driveC = false;
+};
+// What the rule decided: the message shown (0 for none), whether start-up goes on, the flags.
+struct Outcome {
+    UINT message;
+    bool goOn;
     bool apps, autoApps, restore, builder, reinstall, bootFromCD;
-    bool operator==(const Offered& o) const
-    {
-        return apps == o.apps && autoApps == o.autoApps && restore == o.restore && builder == o.builder &&
-               reinstall == o.reinstall && bootFromCD == o.bootFromCD;
-    }
 };
 
-std::ostream& operator<<(std::ostream& out, const Offered& o)
+struct Case {
+    const char* name;
+    Machine machine;
+    CD cd;
+    Outcome expected;
+};
+
+std::wstring ExpectedText(UINT message)
 {
-    return out << "apps " << o.apps << ", auto " << o.autoApps << ", restore " << o.restore << ", builder "
-               << o.builder << ", reinstall " << o.reinstall << ", from CD " << o.bootFromCD;
+    if (message == IDS_MACHINE_NOT_SUPPORTED || message == IDS_MACHINE_NOT_SUPPORTED_DRIVE_C)
+        return Format(ResourceString(message), kMachine, kCDModels);
+    return ResourceString(message);
 }
 
-const wchar_t kMachine[] = L"Corvane Z9";
-const wchar_t kCDModels[] = L"Corvane X100, Corvane X200";
+UINT ExpectedIcon(UINT message) { return message == IDS_MACHINE_NOT_SUPPORTED ? MB_ICONWARNING : MB_ICONINFORMATION; }
 
 class Applicability : public ::testing::Test {
 protected:
-    ~Applicability() override { Modes() = ModeFlags(); }
+    void TearDown() override { Modes() = ModeFlags(); }
 
-    // Sets the application object and the modes up as start-up leaves them before the rule.
-    void Prepare(const Situation& s)
+    static void Prepare(CInstallApp& app, const Case& c)
     {
-        owned.reset();  // the application object in use is the newest one
-        owned = std::make_unique<CInstallApp>();
-        CInstallApp& app = *owned;
-        app.m_nOSType = OSWinXP;
+        app.m_nOSType = OSWinXP;  // shown as "Windows XP"
+        app.m_strTitle = ResourceString(IDS_APP_TITLE);
         app.m_strMachineName = kMachine;
         app.m_strCDModels = kCDModels;
-        app.m_bOSSetDeclared = s.osSetDeclared;
-        app.m_strThisOS = s.thisOSMatches ? L"Windows 2000,Windows XP" : L"Windows 7 (64-bit)";
-        app.m_bDisplay = s.display;
-        app.m_bAuto = s.automatic;
-        app.m_bCustom = s.custom;
-        CInstallObjectArray& cd = app.m_catalogue;
-        cd.MachineSupported = s.machineSupported;
-        cd.AutoAppsInstall = cd.OSReinstall = cd.BootCDDevice = true;
-        cd.CustomSystemInstall = s.builderOffered;
-        cd.WINPE = s.winpe;
-        Modes() = ModeFlags();
-        Modes().CBCDMode = s.cbcd;
-        Modes().CTOMode = s.cto;
-        Modes().DriveCMode = s.driveC;
+        app.m_bOSSetDeclared = c.machine.osSetDeclared;
+        app.m_strThisOS = c.machine.thisOS;
+        app.m_bDisplay = c.machine.display;
+        app.m_bCustom = c.machine.custom;
+        app.m_bAuto = c.machine.automatic;
+        CInstallObjectArray& catalogue = app.m_catalogue;
+        catalogue.MachineSupported = c.machine.supported;
+        catalogue.AutoAppsInstall = c.cd.autoApps;
+        catalogue.CustomSystemInstall = c.cd.builder;
+        catalogue.OSReinstall = c.cd.reinstall;
+        catalogue.BootCDDevice = c.cd.bootFromCD;
+        catalogue.WINPE = c.cd.winpe;
+        Modes().CBCDMode = c.cd.cbcd;
+        Modes().CTOMode = c.cd.cto;
+        Modes().DriveCMode = c.cd.driveC;
     }
-
-    Offered OfferedNow() const
-    {
-        const CInstallApp& app = *owned;
-        return {app.m_bAppsEnabled,     app.m_bAutoAppsEnabled,  app.m_bRestoreEnabled,
-                app.m_bBuilderEnabled,  app.m_bReinstallEnabled, app.m_bBootFromCD};
-    }
-
-    std::unique_ptr<CInstallApp> owned;
 };
 
-TEST_F(Applicability, InstallTypesMessagesAndWhetherStartUpGoesOn)
+TEST_F(Applicability, TypesOfferedMessagesAndWhetherStartUpGoesOn)
 {
-    const std::wstring notForThisMachine = Format(ResourceString(IDS_MACHINE_NOT_SUPPORTED), kMachine, kCDModels);
-    const std::wstring notForThisComputer =
-        Format(ResourceString(IDS_MACHINE_NOT_SUPPORTED_DRIVE_C), kMachine, kCDModels);
-    const std::wstring builderOnly = ResourceString(IDS_MACHINE_BUILDER_ONLY);
-    const std::wstring noSoftwareHere = ResourceString(IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD);
-    const Offered all{true, true, true, true, true, true};
-    const Offered builderAlone{false, true, false, true, false, true};
-    struct Case {
-        const char* name;
-        Situation situation;
-        bool goOn;
-        Offered offered;           // checked only when start-up goes on
-        std::wstring message;      // empty: no message
-        UINT icon;
-    } cases[] = {
-        {"machine of the CD", {}, true, all, L"", 0},
-        {"declared set naming this system: no automatic install, reinstall or CD start",
-         [] { Situation s; s.osSetDeclared = s.thisOSMatches = true; return s; }(), true,
-         {true, false, true, true, false, false}, L"", 0},
-        {"declared set for another system: no applications install",
-         [] { Situation s; s.osSetDeclared = true; return s; }(), true,
-         {false, true, true, true, true, true}, L"", 0},
-        {"a ThisOS naming this system counts only with the whole set declared",
-         [] { Situation s; s.thisOSMatches = true; return s; }(), true, all, L"", 0},
-        {"other machine shown with /DISPLAY",
-         [] { Situation s; s.machineSupported = false; s.display = true; return s; }(), true, all, L"", 0},
-        {"other machine: the Configuration Builder alone",
-         [] { Situation s; s.machineSupported = false; return s; }(), true, builderAlone, builderOnly,
-         MB_ICONINFORMATION},
-        {"other machine started with AUTO",
-         [] { Situation s; s.machineSupported = false; s.automatic = true; return s; }(), false, {},
-         notForThisMachine, MB_ICONWARNING},
-        {"other machine, no Configuration Builder on the CD",
-         [] { Situation s; s.machineSupported = false; s.builderOffered = false; return s; }(), false, {},
-         notForThisMachine, MB_ICONWARNING},
-        {"other machine, CTO mode alone and AUTO",
-         [] { Situation s; s.machineSupported = false; s.cto = s.automatic = true; return s; }(), false, {},
-         notForThisMachine, MB_ICONWARNING},
-        {"other machine, installing from drive C:",
-         [] { Situation s; s.machineSupported = false; s.driveC = true; return s; }(), false, {},
-         notForThisComputer, MB_ICONINFORMATION},
-        {"other machine, CBCD and CTO mode: no first message even without a builder and with AUTO",
-         [] { Situation s; s.machineSupported = false; s.cbcd = s.cto = s.automatic = true; s.builderOffered = false; return s; }(),
-         false, {}, noSoftwareHere, MB_ICONINFORMATION},
-        {"other machine, CBCD and CTO mode from drive C:",
-         [] { Situation s; s.machineSupported = false; s.cbcd = s.cto = s.driveC = true; return s; }(), false, {},
-         notForThisComputer, MB_ICONINFORMATION},
-        {"WinPE with /CUSTOM: the Configuration Builder alone",
-         [] { Situation s; s.winpe = s.custom = true; return s; }(), true,
-         {false, true, true, true, false, true}, L"", 0},
-        {"WinPE with /CUSTOM, no Configuration Builder on the CD",
-         [] { Situation s; s.winpe = s.custom = true; s.builderOffered = false; return s; }(), false, {}, L"", 0},
-        {"WinPE without /CUSTOM: no Configuration Builder, no reinstall",
-         [] { Situation s; s.winpe = true; return s; }(), true, {true, true, true, false, false, true}, L"", 0},
-        {"WinPE without /CUSTOM on another machine: nothing left to offer",
-         [] { Situation s; s.winpe = true; s.machineSupported = false; return s; }(), false, {}, builderOnly,
-         MB_ICONINFORMATION},
+    Machine foreign;
+    foreign.supported = false;
+    Machine foreignAuto = foreign;
+    foreignAuto.automatic = true;
+    Machine foreignDisplay = foreign;
+    foreignDisplay.display = true;
+    Machine foreignCustom = foreign;
+    foreignCustom.custom = true;
+    Machine thisOS;
+    thisOS.osSetDeclared = true;
+    thisOS.thisOS = L"Windows 98,Windows XP";
+    Machine otherOS;
+    otherOS.osSetDeclared = true;
+    otherOS.thisOS = L"Windows 7 (32-bit)";
+    Machine undeclaredSet;
+    undeclaredSet.thisOS = L"Windows XP";  // a ThisOS alone is no declared set
+    Machine custom;
+    custom.custom = true;
+
+    CD plain;
+    CD noBuilder;
+    noBuilder.builder = false;
+    CD driveC;
+    driveC.driveC = true;
+    CD both;
+    both.cbcd = both.cto = true;
+    CD cbcdOnly;
+    cbcdOnly.cbcd = true;
+    CD winpe;
+    winpe.winpe = true;
+    CD winpeNoBuilder = winpe;
+    winpeNoBuilder.builder = false;
+    CD nothing;
+    nothing.autoApps = nothing.builder = nothing.reinstall = nothing.bootFromCD = false;
+
+    const Case cases[] = {
+        {"supported machine, everything on", {}, plain, {0, true, true, true, true, true, true, true}},
+        {"supported machine, nothing on", {}, nothing, {0, true, true, false, true, false, false, false}},
+        {"this OS in the set: no automatic install, reinstall or CD start", thisOS, plain,
+         {0, true, true, false, true, true, false, false}},
+        {"another OS of the set: applications not offered", otherOS, plain,
+         {0, true, false, true, true, true, true, true}},
+        {"ThisOS without a declared set matches nothing", undeclaredSet, plain,
+         {0, true, true, true, true, true, true, true}},
+        {"foreign machine with /DISPLAY", foreignDisplay, plain, {0, true, true, true, true, true, true, true}},
+        {"foreign machine: only the builder", foreign, plain, {IDS_MACHINE_BUILDER_ONLY, true, false, true, false, true, false, true}},
+        {"foreign machine started with AUTO", foreignAuto, plain, {IDS_MACHINE_NOT_SUPPORTED, false, false, true, false, true, false, true}},
+        {"foreign machine, CD without builder", foreign, noBuilder, {IDS_MACHINE_NOT_SUPPORTED, false, false, true, false, false, false, true}},
+        {"foreign machine, drive-C install", foreign, driveC, {IDS_MACHINE_NOT_SUPPORTED_DRIVE_C, false, false, true, false, true, false, true}},
+        {"foreign machine, CBCD and CTO", foreign, both, {IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD, false, false, true, false, true, false, true}},
+        {"foreign machine, CBCD alone is not both", foreign, cbcdOnly, {IDS_MACHINE_BUILDER_ONLY, true, false, true, false, true, false, true}},
+        {"foreign machine with AUTO, CBCD and CTO: not the AUTO message", foreignAuto, both,
+         {IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD, false, false, true, false, true, false, true}},
+        {"WinPE without /CUSTOM: applications, no builder or reinstall", {}, winpe,
+         {0, true, true, true, true, false, false, true}},
+        {"WinPE with /CUSTOM: builder only", custom, winpe, {0, true, false, true, true, true, false, true}},
+        {"WinPE with /CUSTOM and no builder ends start-up", custom, winpeNoBuilder,
+         {0, false, false, true, true, false, false, true}},
+        {"WinPE without /CUSTOM on a foreign machine ends start-up", foreign, winpe,
+         {IDS_MACHINE_BUILDER_ONLY, false, false, true, false, false, false, true}},
+        {"WinPE with /CUSTOM on a foreign machine: builder only", foreignCustom, winpe,
+         {IDS_MACHINE_BUILDER_ONLY, true, false, true, false, true, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Prepare(c.situation);
+        CInstallApp app;
+        Prepare(app, c);
         ScriptedMessageBox boxes;
-        EXPECT_EQ(c.goOn, owned->ApplyApplicability());
-        if (c.goOn) {
-            EXPECT_EQ(c.offered, OfferedNow());
-        }
-        if (c.message.empty()) {
+        EXPECT_EQ(c.expected.goOn, app.ApplyApplicability());
+        if (c.expected.message == 0) {
             EXPECT_TRUE(boxes.shown().empty());
-            continue;
+        } else {
+            ASSERT_EQ(1u, boxes.shown().size());
+            const ShownMessage& shown = boxes.shown()[0];
+            EXPECT_EQ(ExpectedText(c.expected.message), shown.text);
+            EXPECT_EQ(L"Corvane Application and Driver Installer", shown.caption);
+            EXPECT_EQ(ExpectedIcon(c.expected.message), shown.icon());
+            EXPECT_EQ(static_cast<UINT>(MB_OK), shown.buttons());
         }
-        ASSERT_EQ(1u, boxes.shown().size());
-        EXPECT_EQ(c.message, boxes.shown()[0].text);
-        EXPECT_EQ(UINT(MB_OK), boxes.shown()[0].buttons());
-        EXPECT_EQ(c.icon, boxes.shown()[0].icon());
+        const Outcome& e = c.expected;
+        EXPECT_EQ(e.apps, app.m_bAppsEnabled);
+        EXPECT_EQ(e.autoApps, app.m_bAutoAppsEnabled);
+        EXPECT_EQ(e.restore, app.m_bRestoreEnabled);
+        EXPECT_EQ(e.builder, app.m_bBuilderEnabled);
+        EXPECT_EQ(e.reinstall, app.m_bReinstallEnabled);
+        EXPECT_EQ(e.bootFromCD, app.m_bBootFromCD);
+        Modes() = ModeFlags();
     }
 }
 

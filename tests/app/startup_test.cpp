@@ -8,6 +8,7 @@
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
+#include "support/wizard_user.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,11 @@ TEST_F(StartUp, CopyInTemporaryFolderWorksFromCDRootAndCleansUp)
     ScriptedMessageBox boxes;
     CInstallApp app;
     Place(app, TempFolderPath(), L"");
-    EXPECT_FALSE(app.InitInstance());
+    {
+        CancellingWizardUser user(L"Corvane Application and Driver Installer - Corvane X100");
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_TRUE(user.WizardShown());
+    }
     DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(cd.path(), app.m_strCDRoot);
