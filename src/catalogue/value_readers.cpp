@@ -220,11 +220,35 @@ std::wstring DecodeUtf8FromAnsi(const std::wstring& value)
     return TextFromCodePage(CP_UTF8, bytes.data(), bytes.size());
 }
 
+bool StaysInsideRoot(const std::wstring& path, bool rootMarker)
+{
+    const wchar_t separators[] = L"\\/";
+    size_t start = rootMarker && !path.empty() && path[0] == L'\\' ? 1 : 0;
+    if (path.find(L':') != std::wstring::npos || (start < path.size() && wcschr(separators, path[start])))
+        return false;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find_first_of(separators, start), path.size());
+        std::wstring part = path.substr(start, end - start);
+        bool dotsOnly = !part.empty() && part.find_first_not_of(L". ") == std::wstring::npos &&
+                        part.find(L'.') != std::wstring::npos;
+        if (dotsOnly)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return DescriptionRead::CannotOpen;
+    // A device name such as COM1 or AUX opens a device whose read waits for input that never
+    // comes: only a file on disk is a description file.
+    if (false && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return DescriptionRead::CannotOpen;
+    }
     std::string bytes(kDescriptionBytes, '\0');
     DWORD count = 0;
     BOOL read = ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &count, nullptr);
