@@ -377,15 +377,16 @@ bool CInstallApp::PrepareRun()
     return true;
 }
 
-// The system install runs resume on their own catalogue copy, the applications run on the main
-// catalogue: the resumed queue must name items of the one it will run on.
+// The resumed queue must name items of the catalogue its run works on: the applications run's is
+// the main catalogue, the custom system install's the catalogue copy (placed while it is read),
+// and the silent run's the automatic-install catalogue, loaded when that run is dispatched.
 void CInstallApp::ReadContinuation()
 {
     ReadContinueFile(*this);
-    bool systemInstallMode = Modes().CBCDMode || Modes().CTOMode;
-    if (systemInstallMode)
+    if (Modes().CBCDMode || Modes().CTOMode)
         ReadContinuationCatalogueFile(*this);
-    FitContinuationToCatalogue(*this, systemInstallMode ? m_continuationCatalogue : m_catalogue);
+    else
+        FitContinuationToCatalogue(*this, m_catalogue);
 }
 
 // The shortcut is in place before any run can restart the machine.

@@ -4,6 +4,7 @@
 #include "app/environment_file.h"
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
+#include "catalogue/catalogue_environment.h"
 #include "catalogue/mode_flags.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
@@ -180,6 +181,47 @@ TEST_F(StartupStages, ResumedQueueMustFitTheCatalogueOfTheRun)
         EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
         EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
     }
+}
+
+// The silent CTO run resumes on the automatic-install catalogue, not on the catalogue copy: its
+// queue is fitted to the catalogue it will actually use.
+TEST_F(StartupStages, SilentRunFitsItsQueueToTheAutomaticInstallCatalogue)
+{
+    const CatalogueEnvironment savedEnvironment = CatalogueEnv();
+    auto item = [](const wchar_t* name) {
+        return std::wstring(L"[") + name + L"]\r\nTitle=" + name + L"\r\nLevel=1\r\nFactory=yes\r\nMinimum=no\r\n"
+               L"Reboot=no\r\nManualPath=APP\r\nManualCommand=SETUP.EXE\r\n";
+    };
+    const std::wstring system = L"[System]\r\nModelName=X\r\nModelID=X100\r\nTempInstallPath=C:\\KTLXTMP\r\n"
+                                L"SupportCTO=1\r\n";
+    app.m_strCatalogPath = cd / L"INSTALL.INI";
+    WriteFileBytes(app.m_strCatalogPath, Utf16Bytes(system + item(L"A") + item(L"B") + item(L"C")));
+    CatalogueEnv().catalogPath = app.m_strCatalogPath;
+    CatalogueEnv().tempPath = app.m_strTempPath;
+    app.m_bAuto = true;
+    app.m_bSilent = true;
+    struct Case {
+        std::wstring file;
+        IndexList expectedQueue;
+        int expectedPosition;
+    } cases[] = {
+        {L",2,0,1", {2, 0}, 1},  // the copy holds one item; the catalogue of the run holds three
+        {L",5,0,1", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Modes().CTOMode = true;
+        WriteFileBytes(temp / L"INSTALL.INI", Utf16Bytes(system + item(L"0")));
+        WriteFileBytes(temp / L"CONTINUE.ST", Utf16Bytes(c.file));
+        StartupStageAccess::ReadContinuation(app);
+        app.DispatchRun();
+        EXPECT_EQ(3u, app.m_autoInstallCatalogue.GetSize());
+        EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
+        EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
+        app.m_autoInstallCatalogue = CInstallObjectArray();
+        app.m_continuationCatalogue = CInstallObjectArray();
+    }
+    CatalogueEnv() = savedEnvironment;
 }
 
 TEST_F(StartupStages, ShortcutUnlessCustomAndTheCDsEnvironment)
