@@ -8,6 +8,7 @@
 #include "catalogue/mode_flags.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
+#include "pending_renames.h"
 #include "saved_config_value.h"
 #include "support/test_files.h"
 
@@ -24,20 +25,6 @@ struct StartupStageAccess {
 };
 
 namespace {
-
-std::wstring PendingRenames()
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
-                      &key) != ERROR_SUCCESS)
-        return std::wstring();
-    std::vector<wchar_t> data(65536);
-    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    LONG result = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(data.data()), &bytes);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? std::wstring(data.data(), bytes / sizeof(wchar_t)) : std::wstring();
-}
 
 class StartupStages : public ::testing::Test {
 protected:
@@ -98,6 +85,25 @@ TEST_F(StartupStages, CatalogueSwitchesBeforeTheRelaunch)
         EXPECT_EQ(c.silent, fresh.m_bSilent);
         EXPECT_EQ(c.helpPath, fresh.m_strHelpPath);
         Modes() = ModeFlags();
+    }
+}
+
+// The relaunched copy takes its CD root from "CDRoot", whatever start-up found before.
+TEST_F(StartupStages, RelaunchedCopyReadsItsCDRootBack)
+{
+    SavedConfigValue saved(L"CDRoot");
+    for (const std::wstring& appDir : {temp.path(), temp / L"CRVINST.0000ABCD"}) {
+        SCOPED_TRACE(appDir);
+        WriteConfigValue(L"CDRoot", cd.path());
+        CInstallApp copy;
+        copy.m_strExeName = L"INSTALL";
+        copy.m_strAppDir = appDir;
+        copy.m_strTempPath = temp.path() + L"\\";
+        copy.m_strCDRoot = appDir;  // as the catalogue's fall-back to its own folder leaves it
+        copy.m_strCDExePath = appDir + L"\\INSTALL.EXE";
+        EXPECT_TRUE(StartupStageAccess::RunFromTemporaryFolder(copy));
+        EXPECT_EQ(cd.path(), copy.m_strCDRoot);
+        EXPECT_EQ(cd / L"INSTALL.EXE", copy.m_strCDExePath);
     }
 }
 
@@ -249,11 +255,12 @@ TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
         WriteConfigValue(L"CDRoot", cd.path());
         ASSERT_TRUE(CreateStartupShortcut(app));
         app.m_bRestartInitiated = restartInitiated;
+        size_t pendingBefore = CountOccurrences(PendingRenames(), copy);
         StartupStageAccess::CleanUp(app);
         EXPECT_EQ(restartInitiated, ShortcutExists());
         std::wstring cdRoot;
         EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
-        EXPECT_NE(std::wstring::npos, ToUpperCase(PendingRenames()).find(ToUpperCase(copy)));
+        EXPECT_EQ(pendingBefore + 1, CountOccurrences(PendingRenames(), copy));
         DeleteStartupShortcut(app);
     }
 }
