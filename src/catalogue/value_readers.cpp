@@ -238,13 +238,32 @@ bool StaysInsideRoot(const std::wstring& path, bool rootMarker)
     return true;
 }
 
+// The system's device names (CON, AUX, COM1 and the like), with or without an extension: opening
+// one opens the device, which may wait for a line or a carrier that never comes.
+bool NamesDevice(const std::wstring& path)
+{
+    size_t nameStart = path.find_last_of(L"\\/:");
+    std::wstring name = ToUpperCase(path.substr(nameStart == std::wstring::npos ? 0 : nameStart + 1));
+    name = name.substr(0, name.find(L'.'));
+    name.erase(name.find_last_not_of(L' ') + 1);
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+    for (const wchar_t* device : devices) {
+        if (name == device)
+            return true;
+    }
+    bool numbered = name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0);
+    return numbered && name[3] >= L'1' && name[3] <= L'9';
+}
+
 DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text)
 {
+    if (NamesDevice(path))
+        return DescriptionRead::CannotOpen;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return DescriptionRead::CannotOpen;
-    // A device name such as COM1 or AUX opens a device whose read waits for input that never
-    // comes: only a file on disk is a description file.
+    // Only a file on disk is a description file: a device, a pipe or a console would wait for
+    // input that never comes.
     if (false && GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
         return DescriptionRead::CannotOpen;
