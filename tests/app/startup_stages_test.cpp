@@ -88,6 +88,31 @@ TEST_F(StartupStages, CatalogueSwitchesBeforeTheRelaunch)
     }
 }
 
+// The copy in its own folder cannot delete itself: its files and the folder go at the next restart.
+TEST_F(StartupStages, CleanUpOfTheCopyInItsOwnFolder)
+{
+    SavedConfigValue savedCDRoot(L"CDRoot");
+    const std::wstring folder = temp / L"CRVINST.0000ABCD";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring files[] = {folder + L"\\INSTALL.EXE", folder + L"\\INSTALL.CHM", folder + L"\\INSTALL2.CHM"};
+    for (const std::wstring& file : files)
+        WriteFileBytes(file, "copy");
+    app.m_strAppDir = folder;
+    const std::wstring renames = PendingRenames();
+    StartupStageAccess::CleanUp(app);
+    const std::wstring after = PendingRenames();
+    for (const std::wstring& file : files)
+        EXPECT_EQ(CountOccurrences(renames, file) + 1, CountOccurrences(after, file)) << file;
+    EXPECT_EQ(CountOccurrences(renames, folder) + 1, CountOccurrences(after, folder));
+    // The folder is deleted after its files.
+    const std::wstring upper = ToUpperCase(after);
+    size_t lastFile = upper.rfind(ToUpperCase(files[2]));
+    size_t folderEntry = upper.rfind(ToUpperCase(folder) + L'\0');
+    ASSERT_NE(std::wstring::npos, lastFile);
+    ASSERT_NE(std::wstring::npos, folderEntry);
+    EXPECT_LT(lastFile, folderEntry);
+}
+
 // The relaunched copy takes its CD root from "CDRoot", whatever start-up found before.
 TEST_F(StartupStages, RelaunchedCopyReadsItsCDRootBack)
 {
