@@ -5,12 +5,14 @@
 // marker when it is loaded.
 #include "app/config_registry.h"
 #include "engine/file_tree.h"
+#include "framework/text.h"
 #include "saved_config_value.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <vector>
@@ -18,7 +20,6 @@
 namespace {
 
 const char kCatalogue[] = "\r\n[System]\r\nModelName=X100\r\nModelID=Corvane X100\r\nTempInstallPath=C:\\KTLXTMP\r\n";
-const wchar_t kTitle[] = L"Corvane Application and Driver Installer";
 const wchar_t* const kPlanted[] = {L"version.dll", L"uxtheme.dll"};
 const wchar_t kOverridesKey[] = L"Software\\Wine\\AppDefaults\\INSTALL.EXE\\DllOverrides";
 
@@ -39,23 +40,27 @@ public:
     NativeDllsFirst& operator=(const NativeDllsFirst&) = delete;
 };
 
-struct CopySearch {
-    DWORD self;
-    DWORD found;
+struct WindowSearch {
+    DWORD processId;
+    bool found;
 };
 
-// A visible window of another process with the program's title: the relaunched copy at work.
-BOOL CALLBACK FindCopyWindow(HWND window, LPARAM param)
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM param)
 {
-    CopySearch* search = reinterpret_cast<CopySearch*>(param);
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    if (processId == search->self || !IsWindowVisible(window) || std::wstring(text).find(kTitle) == std::wstring::npos)
+    if (processId != search->processId || !IsWindowVisible(window))
         return TRUE;
-    search->found = processId;
+    search->found = true;
     return FALSE;
+}
+
+bool ShowsAWindow(DWORD processId)
+{
+    WindowSearch search = {processId, false};
+    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // The copy folders in the temporary folder, CRVINST.*.
@@ -73,39 +78,57 @@ std::vector<std::wstring> CopyFolders()
     return folders;
 }
 
-bool InstanceRunning()
+// A relaunched copy: INSTALL.EXE running from the temporary folder or from a copy folder in it.
+bool IsRelaunchedCopy(const std::wstring& image)
 {
-    HANDLE instance = OpenMutexW(SYNCHRONIZE, FALSE, L"Corvane.KTLX.App");
-    if (!instance)
-        return false;
-    CloseHandle(instance);
-    return true;
+    const std::wstring temp = ToUpperCase(SystemTempPath());
+    const std::wstring upper = ToUpperCase(image);
+    return upper == temp + L"INSTALL.EXE" || (upper.compare(0, temp.size(), temp) == 0 &&
+                                              upper.compare(temp.size(), 8, L"CRVINST.") == 0);
 }
 
-// Waits until the relaunched copy shows a window (it has loaded what it loads at start-up) or
-// has ended; a copy still running is ended. False when no copy was seen at all.
+HANDLE OpenRelaunchedCopy()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return nullptr;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    HANDLE copy = nullptr;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !copy; more = Process32NextW(snapshot, &entry)) {
+        if (!EqualNoCase(entry.szExeFile, L"INSTALL.EXE"))
+            continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                     entry.th32ProcessID);
+        wchar_t image[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        if (process && QueryFullProcessImageNameW(process, 0, image, &length) && IsRelaunchedCopy(image))
+            copy = process;
+        else if (process)
+            CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return copy;
+}
+
+// Waits for the relaunched copy, lets it get as far as a window of its own or its end (its DLLs
+// are loaded long before), and ends it if it still runs. False when no copy was seen at all.
 bool WaitForTheRelaunchedCopy()
 {
-    bool seen = false;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(100)) {
-        CopySearch search = {GetCurrentProcessId(), 0};
-        EnumWindows(FindCopyWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            Sleep(500);
-            HANDLE copy = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, search.found);
-            if (copy) {
-                TerminateProcess(copy, 1);
-                WaitForSingleObject(copy, 10000);
-                CloseHandle(copy);
-            }
-            return true;
-        }
-        bool running = InstanceRunning();
-        if (seen && !running)
-            return true;
-        seen = seen || running;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
+        HANDLE copy = OpenRelaunchedCopy();
+        if (!copy)
+            continue;
+        DWORD processId = GetProcessId(copy);
+        for (DWORD begun = GetTickCount(); GetTickCount() - begun < 10000 && !ShowsAWindow(processId);)
+            if (WaitForSingleObject(copy, 100) == WAIT_OBJECT_0)
+                break;
+        TerminateProcess(copy, 1);
+        WaitForSingleObject(copy, 10000);
+        CloseHandle(copy);
+        return true;
     }
-    return seen;
+    return false;
 }
 
 } // namespace
