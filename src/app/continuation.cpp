@@ -3,10 +3,13 @@
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/mode_flags.h"
 #include "catalogue/value_readers.h"
 #include "engine/file_tree.h"
 #include "framework/files.h"
 #include "framework/format.h"
+#include "framework/prompt.h"
+#include "resources/string_ids.h"
 #include "scripts/generated_file.h"
 
 #include <windows.h>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <unordered_map>
 
 namespace {
 
@@ -47,7 +51,8 @@ void ParseContinueText(const std::wstring& text, IndexList& queue, int& startPos
             return;
         parsedQueue.push_back(static_cast<unsigned>(number));
     }
-    if (!ParseDecimal(entries.back(), number) || number < 0)
+    // A position beyond the queue names no item: the file is not what the run wrote.
+    if (!ParseDecimal(entries.back(), number) || number < 0 || static_cast<size_t>(number) > parsedQueue.size())
         return;
     queue = std::move(parsedQueue);
     startPosition = number;
@@ -66,6 +71,39 @@ bool TakeFileLeftForResume(CInstallApp& app, const std::wstring& path)
         return false;
     }
     return true;
+}
+
+// The queue names items by the position the catalogue writer gave them, which is the name of
+// their section in the copy ("0", "1", ...; an item the writer left out leaves a gap). True when
+// every section name is such a position, rising in file order, and every queued position is
+// there; the queue then names the items' places in the loaded copy.
+bool PlaceQueueInCopy(IndexList& queue, const CInstallObjectArray& copy)
+{
+    std::unordered_map<unsigned, unsigned> placeOfPosition;
+    int previous = -1;
+    for (unsigned i = 0; i < copy.GetSize(); ++i) {
+        int position = 0;
+        const std::wstring& name = copy.GetAt(i).SectionName;
+        if (!ParseDecimal(name, position) || Format(L"%d", position) != name || position <= previous)
+            return false;
+        placeOfPosition[static_cast<unsigned>(position)] = i;
+        previous = position;
+    }
+    IndexList placed;
+    for (unsigned position : queue) {
+        auto found = placeOfPosition.find(position);
+        if (found == placeOfPosition.end())
+            return false;
+        placed.push_back(found->second);
+    }
+    queue = std::move(placed);
+    return true;
+}
+
+void ForgetQueue(CInstallApp& app)
+{
+    app.m_arrContinue.clear();
+    app.m_nContinueValue = 0;
 }
 
 } // namespace
@@ -87,17 +125,19 @@ bool WriteContinueFile(const CInstallApp& app, int startPosition)
 {
     std::wstring path = ContinueFilePath(app);
     GeneratedFile file;
-    if (!file.Open(path)) {
+    // Replaced whole: a write cut short must not read back as another, plausible queue.
+    if (!file.Open(path, GeneratedFile::Mode::ReplaceWhole)) {
         // A file from an earlier write would resume at a position the run has left behind.
         DeleteFileW(path.c_str());
         return false;
     }
-    bool complete = file.Write(ContinueFileText(app.m_arrContinue, startPosition));
-    file.Close();
-    // A queue cut short would resume at the wrong item; no file resumes nothing.
-    if (!complete)
-        DeleteFileW(path.c_str());
-    return complete;
+    if (file.Write(ContinueFileText(app.m_arrContinue, startPosition)) && file.Close())
+        return true;
+    // A queue cut short would resume at the wrong item, an old one at a position the run has
+    // left behind; no file resumes nothing.
+    file.Discard();
+    DeleteFileW(path.c_str());
+    return false;
 }
 
 void ReadContinueFile(CInstallApp& app)
@@ -117,11 +157,27 @@ void ReadContinueFile(CInstallApp& app)
 
 void ReadContinuationCatalogueFile(CInstallApp& app)
 {
-    if (!TakeFileLeftForResume(app, app.m_strTempPath + L"INSTALL.INI"))
+    const std::wstring path = app.m_strTempPath + L"INSTALL.INI";
+    // The silent run works on the automatic-install catalogue; its queue is fitted to that one.
+    bool queueInCopy = !(app.m_bSilent && Modes().CTOMode);
+    if (!TakeFileLeftForResume(app, path)) {
+        if (queueInCopy)
+            ForgetQueue(app);  // no copy: nothing to place the queue in
         return;
-    ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto);
+    }
+    bool loaded = ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto);
     app.m_bResumed = true;
     app.m_bContinuationLoaded = true;
+    if (!queueInCopy)
+        return;
+    if (!loaded) {
+        ForgetQueue(app);  // the loader has told the user what is wrong with the copy
+        return;
+    }
+    if (!PlaceQueueInCopy(app.m_arrContinue, app.m_continuationCatalogue)) {
+        ForgetQueue(app);
+        PromptString(MB_OK | MB_ICONWARNING, IDS_RESUME_REFUSED, path);
+    }
 }
 
 void FitContinuationToCatalogue(CInstallApp& app, const CInstallObjectArray& catalogue)

@@ -1,6 +1,7 @@
 #include "app/install_app.h"
 
 #include "app/config_registry.h"
+#include "app/continuation.h"
 #include "app/install_guard.h"
 #include "app/restart_step.h"
 #include "app/startup_shortcut.h"
@@ -80,6 +81,8 @@ void CInstallApp::DispatchSilentSystemInstall()
         DeleteStartupShortcut(*this);
     else
         ReadAutoInstallCatalogue(m_autoInstallCatalogue, m_bAuto);
+    // A resumed queue names items of the catalogue this run works on.
+    FitContinuationToCatalogue(*this, m_autoInstallCatalogue);
     m_nRestartMode = RestartByCommandLine;
     SetImageStateFor(*this, ImageStateHold);
     RunGuarded([this] { RunSilentSystemInstall(*this); });

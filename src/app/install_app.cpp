@@ -12,6 +12,7 @@
 #include "engine/process_runner.h"
 #include "framework/common_controls.h"
 #include "framework/files.h"
+#include "framework/format.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
 #include "platform/environment.h"
@@ -21,10 +22,44 @@
 #include "ui/os_chooser.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 namespace {
 
 const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
+// The relaunched copy's own folder in the temporary folder: its name begins with this.
+const wchar_t kCopyFolderPrefix[] = L"CRVINST.";
+const int kCopyFolderAttempts = 100;
+
+// A folder made by this run for the copy: a name already taken (by anyone) is never reused. Only
+// administrators and the system may write to it; everyone may read and run what is in it.
+std::wstring CreateCopyFolder(const std::wstring& tempPath)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;WD)",
+                                                         SDDL_REVISION_1, &descriptor, nullptr);
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    std::wstring created;
+    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < kCopyFolderAttempts && created.empty(); ++attempt) {
+        std::wstring folder = tempPath + kCopyFolderPrefix + Format(L"%08X", static_cast<unsigned>(seed + attempt));
+        if (CreateDirectoryW(folder.c_str(), descriptor ? &attributes : nullptr))
+            created = folder;
+    }
+    LocalFree(descriptor);
+    return created;
+}
+
+// The relaunched copy runs from the temporary folder itself or from its own folder there.
+bool IsRelaunchedCopyFolder(const std::wstring& appDir, const std::wstring& tempPath)
+{
+    if (EqualNoCase(tempPath, appDir + L"\\"))
+        return true;
+    size_t prefix = wcslen(kCopyFolderPrefix);
+    return appDir.size() > tempPath.size() + prefix && EqualNoCase(appDir.substr(0, tempPath.size()), tempPath) &&
+           EqualNoCase(appDir.substr(tempPath.size(), prefix), kCopyFolderPrefix) &&
+           appDir.find(L'\\', tempPath.size()) == std::wstring::npos;
+}
 
 std::wstring QueryTempPath()
 {
@@ -245,10 +280,9 @@ bool CInstallApp::RunFromTemporaryFolder()
     }
     if (m_catalogue.WINPE || m_bAuto)
         return true;
-    if (!EqualNoCase(m_strTempPath, m_strAppDir + L"\\")) {
-        Relaunch();
-        return false;
-    }
+    // A copy that cannot be made leaves the program running from the CD.
+    if (!IsRelaunchedCopyFolder(m_strAppDir, m_strTempPath))
+        return !Relaunch();
     std::wstring cdRoot;
     if (!ReadConfigValue(L"CDRoot", cdRoot) || cdRoot.empty()) {
         Prompt(L"No CDRoot value to indicate the path to this application.", MB_OK | MB_ICONERROR);
@@ -260,15 +294,24 @@ bool CInstallApp::RunFromTemporaryFolder()
 }
 
 // The CD copy ends after starting a copy of itself from the temporary folder, so the CD can
-// be changed while the program runs.
-void CInstallApp::Relaunch()
+// be changed while the program runs. The copy gets a folder of its own, made by this run: the
+// program runs elevated, and whatever else lies in the temporary folder (a DLL, a program of the
+// same name) must not be loaded or started in its place. False when the copy could not be made;
+// then nothing is started and the program goes on from the CD.
+bool CInstallApp::Relaunch()
 {
     WriteConfigValue(L"CDRoot", m_strCDRoot);
-    const std::wstring copies[] = {m_strTempPath + m_strExeName + L".EXE", m_strTempPath + m_strExeName + L".CHM",
-                                   m_strTempPath + m_strExeName + L"2.CHM"};
-    CopyFileW(m_strCDExePath.c_str(), copies[0].c_str(), FALSE);
-    CopyFileW(m_strHelpPath.c_str(), copies[1].c_str(), FALSE);
-    CopyFileW(m_strHelpPath.c_str(), copies[2].c_str(), FALSE);
+    std::wstring folder = CreateCopyFolder(m_strTempPath);
+    const std::wstring copies[] = {folder + L"\\" + m_strExeName + L".EXE", folder + L"\\" + m_strExeName + L".CHM",
+                                   folder + L"\\" + m_strExeName + L"2.CHM"};
+    if (folder.empty() || !CopyFileW(m_strCDExePath.c_str(), copies[0].c_str(), TRUE)) {
+        if (!folder.empty())
+            RemoveDirectoryW(folder.c_str());
+        DeleteConfigValue(L"CDRoot");
+        return false;
+    }
+    CopyFileW(m_strHelpPath.c_str(), copies[1].c_str(), TRUE);
+    CopyFileW(m_strHelpPath.c_str(), copies[2].c_str(), TRUE);
     for (const std::wstring& copy : copies)
         SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
@@ -278,6 +321,18 @@ void CInstallApp::Relaunch()
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
+    return true;
+}
+
+// The copy's own folder goes with its files at the next restart (the running copy cannot delete
+// itself now).
+void CInstallApp::ScheduleCopyFolderDelete()
+{
+    if (EqualNoCase(m_strTempPath, m_strAppDir + L"\\") || !IsRelaunchedCopyFolder(m_strAppDir, m_strTempPath))
+        return;
+    for (const wchar_t* suffix : {L".EXE", L".CHM", L"2.CHM"})
+        ScheduleDeleteAtBoot(m_strAppDir + L"\\" + m_strExeName + suffix);
+    ScheduleDeleteAtBoot(m_strAppDir);
 }
 
 // The chooser program finds the CD through "AppPath"; the CD's tools are found on the search path.
@@ -322,15 +377,16 @@ bool CInstallApp::PrepareRun()
     return true;
 }
 
-// The system install runs resume on their own catalogue copy, the applications run on the main
-// catalogue: the resumed queue must name items of the one it will run on.
+// The resumed queue must name items of the catalogue its run works on: the applications run's is
+// the main catalogue, the custom system install's the catalogue copy (placed while it is read),
+// and the silent run's the automatic-install catalogue, loaded when that run is dispatched.
 void CInstallApp::ReadContinuation()
 {
     ReadContinueFile(*this);
-    bool systemInstallMode = Modes().CBCDMode || Modes().CTOMode;
-    if (systemInstallMode)
+    if (Modes().CBCDMode || Modes().CTOMode)
         ReadContinuationCatalogueFile(*this);
-    FitContinuationToCatalogue(*this, systemInstallMode ? m_continuationCatalogue : m_catalogue);
+    else
+        FitContinuationToCatalogue(*this, m_catalogue);
 }
 
 // The shortcut is in place before any run can restart the machine.
@@ -349,5 +405,6 @@ void CInstallApp::CleanUp()
     if (EqualNoCase(m_strTempPath, m_strCDRoot + L"\\"))
         return;
     ScheduleDeleteAtBoot(m_strTempPath + m_strExeName + L".EXE");
+    ScheduleCopyFolderDelete();
     DeleteConfigValue(L"CDRoot");
 }

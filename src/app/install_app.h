@@ -111,7 +111,8 @@ private:
     void ApplyLoadedCatalogue();
     bool ShowCatalogueMissing();
     void ReadOperatingSystemSet();
-    void Relaunch();
+    bool Relaunch();
+    void ScheduleCopyFolderDelete();
 
     void DispatchSilentSystemInstall();
     void DispatchAutomaticRun();

@@ -208,7 +208,7 @@ bool ItemLoader::ReadDescription(const SectionReader& r, CInstallObject& item) c
     if (!rules_.readDescriptions || automatic_)
         return true;
     std::wstring fileName;
-    if (!r.Text(L"DescriptionFile", fileName))
+    if (!r.Path(L"DescriptionFile", fileName))
         return false;
     if (!fileName.empty()) {
         std::wstring path = CatalogueFolder() + L"\\" + fileName;
@@ -241,12 +241,12 @@ bool ItemLoader::ReadFlags(const SectionReader& r, CInstallObject& item) const
 bool ItemLoader::ReadInstallers(const SectionReader& r, CInstallObject& item) const
 {
     if (!r.Text(L"AutoToolName", item.AutoToolName) || !r.Text(L"AutoToolVersion", item.AutoToolVersion) ||
-        !r.Text(L"AutoDisk", item.AutoDisk) || !r.Text(L"AutoPath", item.AutoPath) ||
-        !r.Text(L"AutoCommand", item.AutoCommand) || !r.List(L"AutoFiles", item.AutoFiles))
+        !r.Text(L"AutoDisk", item.AutoDisk) || !r.Path(L"AutoPath", item.AutoPath) ||
+        !r.Text(L"AutoCommand", item.AutoCommand) || !r.PathList(L"AutoFiles", item.AutoFiles))
         return false;
     item.ManualDisk = r.Defaulted(L"ManualDisk", L"1");
     std::wstring manualCommand;
-    if (!r.Text(L"ManualPath", item.ManualPath, KeyCheck::EmptyOrTooLong36) ||
+    if (!r.Path(L"ManualPath", item.ManualPath, KeyCheck::EmptyOrTooLong36) ||
         !r.Text(L"ManualCommand", manualCommand, KeyCheck::EmptyOrTooLong36))
         return false;
     Redecode(item.ManualPath);

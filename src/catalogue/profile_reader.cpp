@@ -108,8 +108,10 @@ void ProfileReader::ParseLine(size_t begin, size_t end)
     if (line.first == line.second || text_[line.first] == L';')
         return;
     if (text_[line.first] == L'[') {
-        size_t close = text_.rfind(L']', line.second - 1);
-        if (close != std::wstring::npos && close > line.first) {
+        // The closing bracket is looked for inside this line only: a search back through earlier
+        // text made a file of unclosed "[" lines take time growing with the square of their number.
+        size_t close = LastInLine(line.first, line.second, L']');
+        if (close != line.second && close > line.first) {
             auto name = trimmed(line.first + 1, close);
             std::wstring_view sectionName(text_.data() + name.first, name.second - name.first);
             firstSection_.emplace(Folded(sectionName), sections_.size());
@@ -133,6 +135,15 @@ void ProfileReader::ParseLine(size_t begin, size_t end)
     entries_.push_back({KeyIndex(std::wstring_view(text_.data() + key.first, key.second - key.first)), value.first,
                         length});
     sections_.back().endEntry = entries_.size();
+}
+
+size_t ProfileReader::LastInLine(size_t begin, size_t end, wchar_t c) const
+{
+    for (size_t i = end; i > begin; --i) {
+        if (text_[i - 1] == c)
+            return i - 1;
+    }
+    return end;
 }
 
 size_t ProfileReader::KeyIndex(std::wstring_view key)

@@ -68,6 +68,8 @@ private:
     };
 
     void ParseLine(size_t begin, size_t end);
+    // The position of the last `c` in [begin, end), or `end` when there is none.
+    size_t LastInLine(size_t begin, size_t end, wchar_t c) const;
     size_t KeyIndex(std::wstring_view key);  // adds a name not seen before
     // Every parsed line and every lookup folds a name: one buffer serves them all.
     const std::wstring& Folded(std::wstring_view name) const;

@@ -29,6 +29,24 @@ bool SectionReader::Text(std::wstring_view key, std::wstring& out, KeyCheck chec
     return true;
 }
 
+bool SectionReader::Path(std::wstring_view key, std::wstring& out, KeyCheck check, bool rootMarker) const
+{
+    if (!Text(key, out, check))
+        return false;
+    return StaysInsideRoot(out, rootMarker) || Fail(IDS_CATALOGUE_PATH_OUTSIDE_ROOT, key);
+}
+
+bool SectionReader::PathList(std::wstring_view key, StringList& out) const
+{
+    if (!List(key, out))
+        return false;
+    for (const std::wstring& entry : out) {
+        if (!StaysInsideRoot(entry, true))
+            return Fail(IDS_CATALOGUE_PATH_OUTSIDE_ROOT, key);
+    }
+    return true;
+}
+
 bool SectionReader::List(std::wstring_view key, StringList& out) const
 {
     std::wstring value;

@@ -43,6 +43,12 @@ public:
     bool Text(std::wstring_view key, std::wstring& out, KeyCheck check = KeyCheck::TooLong37, const wchar_t* def = L"") const;
     // An optional list value (SplitList).
     bool List(std::wstring_view key, StringList& out) const;
+    // A path relative to the CD (or another root) that must stay inside it (StaysInsideRoot):
+    // anything else is refused here, before any copy, delete or read, naming section and key.
+    bool Path(std::wstring_view key, std::wstring& out, KeyCheck check = KeyCheck::TooLong37,
+              bool rootMarker = false) const;
+    // A list of such paths; an entry "\" stands for the whole folder.
+    bool PathList(std::wstring_view key, StringList& out) const;
     bool Flag(std::wstring_view key, bool& out, BooleanFamily family, const wchar_t* def,
               KeyCheck check = KeyCheck::TooLong37) const;
     // A required number without range.

@@ -77,19 +77,21 @@ bool ReadBootStages(const SectionReader& r, CInstallObjectArray& c)
     return r.Text(L"TempInstallPath", c.TempInstallPath, KeyCheck::EmptyOrTooLong36) &&
            r.Text(L"BootCDCommand", c.BootCDCommand) && r.Text(L"DisablePartition", c.DisablePartition) &&
            r.Text(L"BootCDDisk", c.BootCDDisk, NeededBy(c.BootCDCommand)) &&
-           r.Text(L"BootCDPath", c.BootCDPath, NeededBy(c.BootCDCommand)) && r.List(L"BootCDFiles", c.BootCDFiles) &&
+           r.Path(L"BootCDPath", c.BootCDPath, NeededBy(c.BootCDCommand), true) &&
+           r.PathList(L"BootCDFiles", c.BootCDFiles) &&
            r.Flag(L"BootCDDevice", c.BootCDDevice, BooleanFamily::SixWord, L"yes") &&
            r.Text(L"BootDisketteCommand", c.BootDisketteCommand) &&
            r.Text(L"BootDisketteDisk", c.BootDisketteDisk, NeededBy(c.BootDisketteCommand)) &&
-           r.Text(L"BootDiskettePath", c.BootDiskettePath) && r.List(L"BootDisketteFiles", c.BootDisketteFiles);
+           r.Path(L"BootDiskettePath", c.BootDiskettePath, KeyCheck::TooLong37, true) &&
+           r.PathList(L"BootDisketteFiles", c.BootDisketteFiles);
 }
 
 // A stage whose disk, folder, command and files are all optional.
 bool ReadStage(const SectionReader& r, const std::wstring& stage, std::wstring& disk, std::wstring& path,
                std::wstring& command, StringList& files)
 {
-    return r.Text(stage + L"Disk", disk) && r.Text(stage + L"Path", path) && r.Text(stage + L"Command", command) &&
-           r.List(stage + L"Files", files);
+    return r.Text(stage + L"Disk", disk) && r.Path(stage + L"Path", path, KeyCheck::TooLong37, true) &&
+           r.Text(stage + L"Command", command) && r.PathList(stage + L"Files", files);
 }
 
 bool ReadInstallStages(const SectionReader& r, CInstallObjectArray& c)

@@ -220,11 +220,54 @@ std::wstring DecodeUtf8FromAnsi(const std::wstring& value)
     return TextFromCodePage(CP_UTF8, bytes.data(), bytes.size());
 }
 
+bool StaysInsideRoot(const std::wstring& path, bool rootMarker)
+{
+    const wchar_t separators[] = L"\\/";
+    size_t start = rootMarker && !path.empty() && path[0] == L'\\' ? 1 : 0;
+    if (path.find(L':') != std::wstring::npos || (start < path.size() && wcschr(separators, path[start])))
+        return false;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find_first_of(separators, start), path.size());
+        std::wstring part = path.substr(start, end - start);
+        bool dotsOnly = !part.empty() && part.find_first_not_of(L". ") == std::wstring::npos &&
+                        part.find(L'.') != std::wstring::npos;
+        if (dotsOnly)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The system's device names (CON, AUX, COM1 and the like), with or without an extension: opening
+// one opens the device, which may wait for a line or a carrier that never comes.
+bool NamesDevice(const std::wstring& path)
+{
+    size_t nameStart = path.find_last_of(L"\\/:");
+    std::wstring name = ToUpperCase(path.substr(nameStart == std::wstring::npos ? 0 : nameStart + 1));
+    name = name.substr(0, name.find(L'.'));
+    name.erase(name.find_last_not_of(L' ') + 1);
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+    for (const wchar_t* device : devices) {
+        if (name == device)
+            return true;
+    }
+    bool numbered = name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0);
+    return numbered && name[3] >= L'1' && name[3] <= L'9';
+}
+
 DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text)
 {
+    if (NamesDevice(path))
+        return DescriptionRead::CannotOpen;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return DescriptionRead::CannotOpen;
+    // Only a file on disk is a description file: a device, a pipe or a console would wait for
+    // input that never comes.
+    if (false && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return DescriptionRead::CannotOpen;
+    }
     std::string bytes(kDescriptionBytes, '\0');
     DWORD count = 0;
     BOOL read = ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &count, nullptr);

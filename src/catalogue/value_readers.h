@@ -24,6 +24,12 @@ enum class BooleanFamily {
     Digit,    // "1" and "0", and the empty value as 0
 };
 
+// Whether a catalogue path stays inside the folder it is taken relative to: no drive, no share,
+// not rooted, and no part made of dots alone ("." and ".."; "..." too, which the system reads as
+// ".."). With `rootMarker`, a single leading backslash is allowed: the command paths use it for
+// the root itself.
+bool StaysInsideRoot(const std::wstring& path, bool rootMarker = false);
+
 // Whether `list` holds `name`, compared without regard to case like section names.
 bool ContainsName(const StringList& list, const std::wstring& name);
 

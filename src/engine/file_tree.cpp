@@ -1,5 +1,6 @@
 #include "engine/file_tree.h"
 
+#include "catalogue/value_readers.h"
 #include "framework/files.h"
 
 #include <windows.h>
@@ -101,6 +102,8 @@ bool DeleteTree(const std::wstring& folder)
 
 bool DeleteTopFolder(const std::wstring& relativePath, const std::wstring& baseFolder)
 {
+    if (!StaysInsideRoot(relativePath, true))
+        return false;
     size_t start = relativePath.find_first_not_of(kSeparators);
     if (start == std::wstring::npos)
         return DeleteTree(baseFolder);
@@ -110,6 +113,8 @@ bool DeleteTopFolder(const std::wstring& relativePath, const std::wstring& baseF
 
 bool CopyTree(const std::wstring& relativePath, const std::wstring& sourceRoot, const std::wstring& destinationRoot)
 {
+    if (!StaysInsideRoot(relativePath, true))
+        return false;
     std::wstring source = JoinPath(sourceRoot, relativePath);
     std::wstring destination = JoinPath(destinationRoot, relativePath);
     if (!CreateMissingFolders(destination))

@@ -12,11 +12,12 @@ bool ReadUtf16File(const std::wstring& path, std::wstring& text);
 // (junction or symbolic link) inside is removed as a link: what it points at is left alone.
 bool DeleteTree(const std::wstring& folder);
 
-// Removes the top folder of `relativePath` (its first component) under `baseFolder`.
+// Removes the top folder of `relativePath` (its first component) under `baseFolder`. A path that
+// could lead elsewhere (a drive, a share, or a "." or ".." part) removes nothing: false.
 bool DeleteTopFolder(const std::wstring& relativePath, const std::wstring& baseFolder);
 
 // Copies the folder `sourceRoot`\`relativePath` with everything below it to
 // `destinationRoot`\`relativePath`, creating the folders on the way and replacing existing files
-// (read-only ones too). False when a folder cannot be created, a file cannot be copied or the
+// (read-only ones too). A relative path that could lead out of the roots copies nothing. False when a folder cannot be created, a file cannot be copied or the
 // source folder cannot be read.
 bool CopyTree(const std::wstring& relativePath, const std::wstring& sourceRoot, const std::wstring& destinationRoot);

@@ -1,5 +1,6 @@
 #include "engine/process_runner.h"
 
+#include "app/environment_file.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/files.h"
@@ -8,6 +9,11 @@
 #include "platform/environment.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,87 @@ bool NamesInstallProgram(const std::wstring& command)
     return next == L'.' || next == L'/' || next == L' ' || next == L'\t';
 }
 
+bool IsBlankChar(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// A name the system would search for: neither a drive, a share nor the root of the drive.
+bool IsSearchedName(const std::wstring& name)
+{
+    return !name.empty() && PathIsRelativeW(name.c_str()) && name[0] != L'\\' && name[0] != L'/' &&
+           !(name.size() >= 2 && name[1] == L':');
+}
+
+// As the system starts it: ".exe" is added to a name whose last part has no extension.
+std::wstring WithProgramExtension(const std::wstring& name)
+{
+    size_t lastPart = name.find_last_of(L"\\/");
+    size_t dot = name.find(L'.', lastPart == std::wstring::npos ? 0 : lastPart + 1);
+    return dot == std::wstring::npos ? name + L".exe" : name;
+}
+
+std::wstring SystemFolder(UINT (WINAPI *query)(LPWSTR, UINT))
+{
+    wchar_t buffer[MAX_PATH] = {};
+    UINT length = query(buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+// Where a bare program name is looked for after the working folder: the system folders, then
+// the search path, as the system itself looks, but never this program's own folder.
+std::vector<std::wstring> SearchFolders(const std::wstring& workingFolder)
+{
+    std::vector<std::wstring> folders = {workingFolder, SystemFolder(GetSystemDirectoryW),
+                                         SystemFolder(GetWindowsDirectoryW)};
+    std::wstring path = EnvironmentValue(L"PATH");
+    for (size_t begin = 0; begin <= path.size();) {
+        size_t end = std::min(path.find(L';', begin), path.size());
+        std::wstring entry = path.substr(begin, end - begin);
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+            entry = entry.substr(1, entry.size() - 2);
+        if (!entry.empty() && !PathIsRelativeW(entry.c_str()))
+            folders.push_back(entry);
+        begin = end + 1;
+    }
+    return folders;
+}
+
+// The file a relative program name stands for: a name with a folder part lies below the working
+// folder; a bare name is searched for.
+std::wstring FindProgram(const std::wstring& name, const std::wstring& workingFolder)
+{
+    std::wstring file = WithProgramExtension(name);
+    bool bare = file.find_first_of(L"\\/") == std::wstring::npos;
+    std::vector<std::wstring> folders = bare ? SearchFolders(workingFolder) : std::vector<std::wstring>{workingFolder};
+    for (const std::wstring& folder : folders) {
+        if (folder.empty())
+            continue;
+        std::wstring candidate = folder + (folder.back() == L'\\' ? L"" : L"\\") + file;
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return std::wstring();
+}
+
+// The names the system would try for the program of a command line: the quoted text, or each
+// run of words up to a blank, shortest first ("My Setup.exe /s" tries "My", then "My Setup.exe").
+std::vector<std::wstring> ProgramNameCandidates(const std::wstring& commandLine)
+{
+    size_t start = 0;
+    while (start < commandLine.size() && IsBlankChar(commandLine[start]))
+        ++start;
+    if (start < commandLine.size() && commandLine[start] == L'"') {
+        size_t close = commandLine.find(L'"', start + 1);
+        return {commandLine.substr(start + 1, close == std::wstring::npos ? std::wstring::npos : close - start - 1)};
+    }
+    std::vector<std::wstring> candidates;
+    for (size_t end = start; end <= commandLine.size(); ++end) {
+        if (end == commandLine.size() || IsBlankChar(commandLine[end])) {
+            if (end > start && (candidates.empty() || candidates.back().size() != end - start))
+                candidates.push_back(commandLine.substr(start, end - start));
+        }
+    }
+    return candidates;
+}
+
 void CloseProcessHandles(PROCESS_INFORMATION& process)
 {
     CloseHandle(process.hThread);
@@ -99,17 +186,34 @@ bool RetryUnlessUserExits(const std::wstring& text)
     return AskRetryOrCancel(text) || PromptString(MB_OKCANCEL | MB_ICONQUESTION, IDS_CONFIRM_EXIT) != IDOK;
 }
 
+DWORD ResolveProgram(const std::wstring& commandLine, const std::wstring& folder, std::wstring& program)
+{
+    program.clear();
+    for (const std::wstring& name : ProgramNameCandidates(commandLine)) {
+        if (!IsSearchedName(name))
+            return ERROR_SUCCESS;
+        program = FindProgram(name, folder);
+        if (!program.empty())
+            return ERROR_SUCCESS;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
 DWORD StartProcess(const std::wstring& commandLine, const std::wstring& folder, int showMode,
                    PROCESS_INFORMATION& process)
 {
+    process = {};
+    std::wstring program;
+    DWORD error = ResolveProgram(commandLine, folder, program);
+    if (error != ERROR_SUCCESS)
+        return error;
     std::wstring writable = commandLine;  // the system may write into the command line
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(showMode);
-    process = {};
-    if (CreateProcessW(nullptr, &writable[0], nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                       folder.c_str(), &startup, &process))
+    if (CreateProcessW(program.empty() ? nullptr : program.c_str(), &writable[0], nullptr, nullptr, TRUE,
+                       NORMAL_PRIORITY_CLASS, nullptr, folder.c_str(), &startup, &process))
         return ERROR_SUCCESS;
     return GetLastError();
 }

@@ -35,7 +35,15 @@ std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk);
 // there gives up. True to check again (Retry, or Cancel at the second question), false when the
 // user gave up.
 bool RetryUnlessUserExits(const std::wstring& text);
-// Starts a command line (parsed by the system) in `folder`, handles inherited, with `showMode`.
+// The file the program of `commandLine` names: a relative name with a folder part lies below
+// `folder`; a bare name is looked for in `folder`, then in the system folders and along PATH, but
+// never in this program's own folder, where the system would look first (for the copy in the
+// temporary folder, anything planted there). ".exe" is added to a name without extension, and an
+// unquoted name with blanks is tried word by word as the system does. `program` is empty for an
+// absolute name, which the system takes as it stands. ERROR_FILE_NOT_FOUND when nothing is found.
+DWORD ResolveProgram(const std::wstring& commandLine, const std::wstring& folder, std::wstring& program);
+// Starts a command line in `folder`, handles inherited, with `showMode`; the program is the one
+// ResolveProgram finds, and the command line reaches it unchanged.
 // ERROR_SUCCESS when it started, else the system's error code.
 DWORD StartProcess(const std::wstring& commandLine, const std::wstring& folder, int showMode,
                   PROCESS_INFORMATION& process);

@@ -133,6 +133,8 @@
 #define IDS_OSSEL_CAPTION                      161
 #define IDS_OSSEL_CD_REMOVED                   163
 #define IDS_OSSEL_WRONG_CD                     165
+#define IDS_CATALOGUE_PATH_OUTSIDE_ROOT        170
+#define IDS_RESUME_REFUSED                     171
 #define IDS_OSSEL_CURRENT_OS_LEGEND            1082
 #define IDS_OSSEL_ABOUT_MENU                   1083
 

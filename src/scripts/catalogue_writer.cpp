@@ -153,14 +153,15 @@ private:
 };
 
 int WriteCatalogueCopy(const std::wstring& path, const CInstallObjectArray& system, const CInstallObjectArray& items,
-                       int factoryFilter, const CopyKind& kind)
+                       int factoryFilter, const CopyKind& kind, GeneratedFile::Mode mode = GeneratedFile::Mode::Replace)
 {
     GeneratedFile file;
-    if (!file.Open(path))
+    if (!file.Open(path, mode))
         return 0;
     CatalogueCopy copy(file, kind);
     copy.WriteSystem(system);
     copy.WriteItems(items, factoryFilter);
+    file.Close();
     return 1;
 }
 
@@ -217,7 +218,9 @@ int WriteWorkCatalogue(const CInstallObjectArray& catalogue, int factoryFilter)
     CInstallApp& app = CInstallApp::Get();
     if (app.m_bContinuationLoaded)
         return 1;
-    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, app.m_continuationCatalogue, factoryFilter, CopyKind());
+    // A resumed run reads this copy back: it is replaced whole.
+    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, app.m_continuationCatalogue, factoryFilter, CopyKind(),
+                              GeneratedFile::Mode::ReplaceWhole);
 }
 
 int WriteSilentCatalogue(const CInstallObjectArray& catalogue, int factoryFilter)
@@ -225,5 +228,6 @@ int WriteSilentCatalogue(const CInstallObjectArray& catalogue, int factoryFilter
     CopyKind kind;
     kind.withSupportSilent = true;
     kind.everyItemUnfiltered = true;
-    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, catalogue, factoryFilter, kind);
+    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, catalogue, factoryFilter, kind,
+                              GeneratedFile::Mode::ReplaceWhole);
 }

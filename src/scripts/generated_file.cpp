@@ -3,14 +3,34 @@
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
 
+namespace {
+
+// A file replaced whole must be replaceable: one that another program holds open is asked for
+// like a file that cannot be created.
+bool CanReplace(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    CloseHandle(file);
+    return true;
+}
+
+} // namespace
+
 GeneratedFile::~GeneratedFile() { Close(); }
 
 bool GeneratedFile::Open(const std::wstring& path, Mode mode)
 {
     Close();
-    DWORD disposition = mode == Mode::Replace ? CREATE_ALWAYS : OPEN_ALWAYS;
+    DWORD disposition = mode == Mode::Append ? OPEN_ALWAYS : CREATE_ALWAYS;
+    path_ = path;
+    pendingPath_ = mode == Mode::ReplaceWhole ? path + L".new" : std::wstring();
+    const std::wstring& written = pendingPath_.empty() ? path : pendingPath_;
     for (;;) {
-        handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (pendingPath_.empty() || CanReplace(path))
+            handle_ = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ != INVALID_HANDLE_VALUE)
             break;
         if (PromptString(MB_RETRYCANCEL | MB_ICONEXCLAMATION, IDS_FILE_CREATE_FAILED, path) != IDRETRY)
@@ -32,9 +52,29 @@ bool GeneratedFile::Write(const std::wstring& piece)
     return WriteFile(handle_, piece.data(), size, &written, nullptr) && written == size;
 }
 
-void GeneratedFile::Close()
+bool GeneratedFile::Close()
+{
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return true;
+    bool flushed = pendingPath_.empty() || FlushFileBuffers(handle_);
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    if (pendingPath_.empty())
+        return true;
+    bool replaced = flushed && MoveFileExW(pendingPath_.c_str(), path_.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!replaced)
+        DeleteFileW(pendingPath_.c_str());
+    pendingPath_.clear();
+    return replaced;
+}
+
+void GeneratedFile::Discard()
 {
     if (handle_ != INVALID_HANDLE_VALUE)
         CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
+    if (!pendingPath_.empty())
+        DeleteFileW(pendingPath_.c_str());
+    pendingPath_.clear();
 }

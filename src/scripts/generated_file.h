@@ -12,6 +12,10 @@ public:
     enum class Mode {
         Replace,  // create always, replacing an existing file
         Append,   // open or create, keep the content, write at the end
+        // For files a resume reads back: written under a temporary name beside the file, flushed,
+        // and put in place of the old file in one step at Close, so that a write cut short (power
+        // loss) leaves the old file whole, never a mixture of old and new.
+        ReplaceWhole,
     };
 
     GeneratedFile() = default;
@@ -29,8 +33,14 @@ public:
     {
         Write(Format(format, args...));
     }
-    void Close();
+    // Ends the file; in ReplaceWhole mode puts it in place. False when that failed (the old file
+    // is then as it was).
+    bool Close();
+    // ReplaceWhole mode: drops what was written; the old file stays as it was.
+    void Discard();
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::wstring path_;
+    std::wstring pendingPath_;  // ReplaceWhole: the temporary name being written
 };

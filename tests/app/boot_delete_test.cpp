@@ -1,6 +1,7 @@
 #include "app/boot_delete.h"
 
 #include "framework/text.h"
+#include "pending_renames.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -46,18 +47,9 @@ TEST(ScheduleDeleteAtBoot, SystemThatMovesFilesAtRestartIsAsked)
     TempFolder folder;
     std::wstring file = folder / L"INSTALL.EXE";
     WriteFileBytes(file, "x");
+    // The value accumulates over runs: only an entry added by this call counts.
+    size_t before = CountOccurrences(PendingRenames(), file);
     // The system accepted the request, so no WinInit.Ini was needed.
     EXPECT_FALSE(ScheduleDeleteAtBoot(file));
-
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
-                                           0, KEY_READ, &key));
-    std::vector<wchar_t> data(65536);
-    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    LONG result = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(data.data()), &bytes);
-    RegCloseKey(key);
-    ASSERT_EQ(ERROR_SUCCESS, result);
-    std::wstring pending(data.data(), bytes / sizeof(wchar_t));
-    EXPECT_NE(std::wstring::npos, ToUpperCase(pending).find(ToUpperCase(file)));
+    EXPECT_EQ(before + 1, CountOccurrences(PendingRenames(), file));
 }

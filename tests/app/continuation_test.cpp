@@ -3,7 +3,11 @@
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
+#include "framework/format.h"
 #include "framework/prompt.h"
+#include "framework/string_table.h"
+#include "scripts/catalogue_writer.h"
+#include "scripts/generated_file.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,7 +90,11 @@ TEST_F(Continuation, AutomaticStartReadsAndDeletesTheFile)
         int position;
     } cases[] = {
         {"example", Utf16Bytes(L",4,9,2,1"), {4, 9, 2}, 1},
-        {"empty queue", Utf16Bytes(L",1"), {}, 1},
+        {"empty queue", Utf16Bytes(L",0"), {}, 0},
+        // A position beyond the queue names no item: not what the run wrote.
+        {"empty queue, position beyond it", Utf16Bytes(L",1"), {}, 0},
+        {"position beyond the queue", Utf16Bytes(L",4,9,3"), {}, 0},
+        {"position at the end", Utf16Bytes(L",4,9,2"), {4, 9}, 2},
         {"list rule", Utf16Bytes(L"4,\t9\t, 2 ,1"), {4, 9, 2}, 1},
         // Nothing usable: resumed, with nothing left to install.
         {"only NULs", std::string(8, '\0'), {}, 0},
@@ -149,7 +158,7 @@ TEST_F(Continuation, SystemInstallResumesOnItsCatalogueCopy)
     CatalogueEnv().exeName = L"INSTALL";
     const std::wstring copy = temp / L"INSTALL.INI";
     std::wstring text = L"[System]\r\nModelName=Aero 5\r\nModelID=Aero 5100\r\n";
-    for (const wchar_t* item : {L"SOUND", L"VIDEO"})
+    for (const wchar_t* item : {L"0", L"1"})
         text += std::wstring(L"[") + item + L"]\r\nTitle=" + item + L"\r\nLevel=1\r\nFactory=no\r\nMinimum=no\r\n"
                 L"Reboot=no\r\nManualPath=APP\r\nManualCommand=SETUP.EXE\r\n";
     struct Case {
@@ -209,6 +218,111 @@ TEST_F(Continuation, QueueNamingAnItemTheCatalogueLacksIsNotTrusted)
         EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
         EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
     }
+}
+
+// A copy as the catalogue writer leaves it: item sections named by the item's position.
+std::wstring CopyText(const std::vector<std::wstring>& sections)
+{
+    std::wstring text = L"[System]\r\nModelName=Aero 5\r\nModelID=Aero 5100\r\n";
+    for (const std::wstring& section : sections)
+        text += section + L"\r\nTitle=Item\r\nLevel=1\r\nFactory=1\r\nMinimum=0\r\nReboot=no\r\n"
+                          L"ManualPath=APP\r\nManualCommand=SETUP.EXE\r\nDestination=\r\n";
+    return text;
+}
+
+TEST_F(Continuation, DamagedCatalogueCopyRefusesTheResume)
+{
+    const CatalogueEnvironment savedEnvironment = CatalogueEnv();
+    CatalogueEnv().tempPath = app.m_strTempPath;
+    CatalogueEnv().destinationCode = L"U";
+    const std::wstring copy = temp / L"INSTALL.INI";
+    const IndexList refused = {};
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> sections;
+        IndexList queue;  // as written: the writer's positions
+        IndexList expected;
+    } cases[] = {
+        {"intact", {L"[0]", L"[1]", L"[2]"}, {2, 0, 1}, {2, 0, 1}},
+        // The writer leaves out unselected items; the positions still name the right ones.
+        {"gap left by the writer", {L"[0]", L"[2]", L"[3]"}, {3, 0, 2}, {2, 0, 1}},
+        {"section header repeated", {L"[0]", L"[1]", L"[1]", L"[2]"}, {2, 0, 1}, refused},
+        {"section header lost", {L"[0]", L"", L"[2]"}, {2, 0, 1}, refused},
+        {"section removed", {L"[0]", L"[2]"}, {2, 0, 1}, refused},
+        {"sections out of order", {L"[1]", L"[0]", L"[2]"}, {2, 0, 1}, refused},
+        {"section not a position", {L"[0]", L"[SOUND]", L"[2]"}, {2, 0}, refused},
+        {"position written otherwise", {L"[0]", L"[01]", L"[2]"}, {2, 0}, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstallApp fresh;
+        fresh.m_strTitle = app.m_strTitle;
+        fresh.m_strTempPath = app.m_strTempPath;
+        fresh.m_nOSType = app.m_nOSType;
+        fresh.m_bAuto = true;
+        fresh.m_arrContinue = c.queue;
+        fresh.m_nContinueValue = 1;
+        WriteFileBytes(copy, Utf16Bytes(CopyText(c.sections)));
+        ScriptedMessageBox prompts;
+        ReadContinuationCatalogueFile(fresh);
+        EXPECT_EQ(c.expected, fresh.m_arrContinue);
+        EXPECT_EQ(c.expected.empty() ? 0 : 1, fresh.m_nContinueValue);
+        if (c.expected.empty()) {
+            ASSERT_EQ(1u, prompts.shown().size());
+            EXPECT_EQ(Format(ResourceString(IDS_RESUME_REFUSED), copy), prompts.shown()[0].text);
+            EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), prompts.shown()[0].type);
+        } else {
+            EXPECT_TRUE(prompts.shown().empty());
+        }
+    }
+    // An item the loader leaves out (its Destination changed) cannot be placed either.
+    std::wstring text = CopyText({L"[0]", L"[1]"});
+    text.replace(text.rfind(L"Destination="), 12, L"Destination=XX");
+    WriteFileBytes(copy, Utf16Bytes(text));
+    CInstallApp fresh;
+    fresh.m_strTempPath = app.m_strTempPath;
+    fresh.m_bAuto = true;
+    fresh.m_arrContinue = {1, 0};
+    fresh.m_nContinueValue = 1;
+    ScriptedMessageBox prompts;
+    ReadContinuationCatalogueFile(fresh);
+    EXPECT_TRUE(fresh.m_arrContinue.empty());
+    EXPECT_EQ(1u, prompts.shown().size());
+    CatalogueEnv() = savedEnvironment;
+}
+
+// Both resume files are replaced whole: until the new file is complete and closed, a reader finds
+// the old one as it was (a write cut short by power loss leaves the old file, never a mixture).
+TEST_F(Continuation, ResumeFilesAreReplacedWhole)
+{
+    const std::wstring path = temp / L"CONTINUE.ST";
+    WriteFileBytes(path, Utf16Bytes(L",5,0,3,1"));
+    {
+        GeneratedFile file;
+        ASSERT_TRUE(file.Open(path, GeneratedFile::Mode::ReplaceWhole));
+        ASSERT_TRUE(file.Write(L",5,0"));
+        // Cut here: the old file is whole.
+        EXPECT_EQ(Utf16Bytes(L",5,0,3,1"), ReadFileBytes(path));
+        file.Discard();
+    }
+    EXPECT_EQ(Utf16Bytes(L",5,0,3,1"), ReadFileBytes(path));
+    app.m_arrContinue = {7, 8};
+    EXPECT_TRUE(WriteContinueFile(app, 1));
+    EXPECT_EQ(Utf16Bytes(L",7,8,1"), ReadFileBytes(path));
+
+    // The catalogue copies of the system install runs, too.
+    const std::wstring copy = temp / L"INSTALL.INI";
+    WriteFileBytes(copy, "old copy");
+    CInstallObjectArray catalogue;
+    ASSERT_EQ(&app, &CInstallApp::Get());  // the writer finds the temporary folder here
+    EXPECT_EQ(1, WriteSilentCatalogue(catalogue, 0));
+    EXPECT_EQ(0u, ReadFileBytes(copy).find(Utf16Bytes(L"[System]\r\n")));
+    // Nothing is left beside them.
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((temp / L"*.new").c_str(), &entry);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "app/environment_file.h"
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
+#include "catalogue/catalogue_environment.h"
 #include "catalogue/mode_flags.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
+#include "pending_renames.h"
 #include "saved_config_value.h"
 #include "support/test_files.h"
 
@@ -23,20 +25,6 @@ struct StartupStageAccess {
 };
 
 namespace {
-
-std::wstring PendingRenames()
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
-                      &key) != ERROR_SUCCESS)
-        return std::wstring();
-    std::vector<wchar_t> data(65536);
-    DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    LONG result = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(data.data()), &bytes);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? std::wstring(data.data(), bytes / sizeof(wchar_t)) : std::wstring();
-}
 
 class StartupStages : public ::testing::Test {
 protected:
@@ -97,6 +85,50 @@ TEST_F(StartupStages, CatalogueSwitchesBeforeTheRelaunch)
         EXPECT_EQ(c.silent, fresh.m_bSilent);
         EXPECT_EQ(c.helpPath, fresh.m_strHelpPath);
         Modes() = ModeFlags();
+    }
+}
+
+// The copy in its own folder cannot delete itself: its files and the folder go at the next restart.
+TEST_F(StartupStages, CleanUpOfTheCopyInItsOwnFolder)
+{
+    SavedConfigValue savedCDRoot(L"CDRoot");
+    const std::wstring folder = temp / L"CRVINST.0000ABCD";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring files[] = {folder + L"\\INSTALL.EXE", folder + L"\\INSTALL.CHM", folder + L"\\INSTALL2.CHM"};
+    for (const std::wstring& file : files)
+        WriteFileBytes(file, "copy");
+    app.m_strAppDir = folder;
+    const std::wstring renames = PendingRenames();
+    StartupStageAccess::CleanUp(app);
+    const std::wstring after = PendingRenames();
+    for (const std::wstring& file : files)
+        EXPECT_EQ(CountOccurrences(renames, file) + 1, CountOccurrences(after, file)) << file;
+    EXPECT_EQ(CountOccurrences(renames, folder) + 1, CountOccurrences(after, folder));
+    // The folder is deleted after its files.
+    const std::wstring upper = ToUpperCase(after);
+    size_t lastFile = upper.rfind(ToUpperCase(files[2]));
+    size_t folderEntry = upper.rfind(ToUpperCase(folder) + L'\0');
+    ASSERT_NE(std::wstring::npos, lastFile);
+    ASSERT_NE(std::wstring::npos, folderEntry);
+    EXPECT_LT(lastFile, folderEntry);
+}
+
+// The relaunched copy takes its CD root from "CDRoot", whatever start-up found before.
+TEST_F(StartupStages, RelaunchedCopyReadsItsCDRootBack)
+{
+    SavedConfigValue saved(L"CDRoot");
+    for (const std::wstring& appDir : {temp.path(), temp / L"CRVINST.0000ABCD"}) {
+        SCOPED_TRACE(appDir);
+        WriteConfigValue(L"CDRoot", cd.path());
+        CInstallApp copy;
+        copy.m_strExeName = L"INSTALL";
+        copy.m_strAppDir = appDir;
+        copy.m_strTempPath = temp.path() + L"\\";
+        copy.m_strCDRoot = appDir;  // as the catalogue's fall-back to its own folder leaves it
+        copy.m_strCDExePath = appDir + L"\\INSTALL.EXE";
+        EXPECT_TRUE(StartupStageAccess::RunFromTemporaryFolder(copy));
+        EXPECT_EQ(cd.path(), copy.m_strCDRoot);
+        EXPECT_EQ(cd / L"INSTALL.EXE", copy.m_strCDExePath);
     }
 }
 
@@ -182,6 +214,47 @@ TEST_F(StartupStages, ResumedQueueMustFitTheCatalogueOfTheRun)
     }
 }
 
+// The silent CTO run resumes on the automatic-install catalogue, not on the catalogue copy: its
+// queue is fitted to the catalogue it will actually use.
+TEST_F(StartupStages, SilentRunFitsItsQueueToTheAutomaticInstallCatalogue)
+{
+    const CatalogueEnvironment savedEnvironment = CatalogueEnv();
+    auto item = [](const wchar_t* name) {
+        return std::wstring(L"[") + name + L"]\r\nTitle=" + name + L"\r\nLevel=1\r\nFactory=yes\r\nMinimum=no\r\n"
+               L"Reboot=no\r\nManualPath=APP\r\nManualCommand=SETUP.EXE\r\n";
+    };
+    const std::wstring system = L"[System]\r\nModelName=X\r\nModelID=X100\r\nTempInstallPath=C:\\KTLXTMP\r\n"
+                                L"SupportCTO=1\r\n";
+    app.m_strCatalogPath = cd / L"INSTALL.INI";
+    WriteFileBytes(app.m_strCatalogPath, Utf16Bytes(system + item(L"A") + item(L"B") + item(L"C")));
+    CatalogueEnv().catalogPath = app.m_strCatalogPath;
+    CatalogueEnv().tempPath = app.m_strTempPath;
+    app.m_bAuto = true;
+    app.m_bSilent = true;
+    struct Case {
+        std::wstring file;
+        IndexList expectedQueue;
+        int expectedPosition;
+    } cases[] = {
+        {L",2,0,1", {2, 0}, 1},  // the copy holds one item; the catalogue of the run holds three
+        {L",5,0,1", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Modes().CTOMode = true;
+        WriteFileBytes(temp / L"INSTALL.INI", Utf16Bytes(system + item(L"0")));
+        WriteFileBytes(temp / L"CONTINUE.ST", Utf16Bytes(c.file));
+        StartupStageAccess::ReadContinuation(app);
+        app.DispatchRun();
+        EXPECT_EQ(3u, app.m_autoInstallCatalogue.GetSize());
+        EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
+        EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
+        app.m_autoInstallCatalogue = CInstallObjectArray();
+        app.m_continuationCatalogue = CInstallObjectArray();
+    }
+    CatalogueEnv() = savedEnvironment;
+}
+
 TEST_F(StartupStages, ShortcutUnlessCustomAndTheCDsEnvironment)
 {
     WriteFileBytes(cd / L"BIN\\CENV.BAT", Utf16Bytes(L"set CENV_STAGE=applied\r\n"));
@@ -207,11 +280,12 @@ TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
         WriteConfigValue(L"CDRoot", cd.path());
         ASSERT_TRUE(CreateStartupShortcut(app));
         app.m_bRestartInitiated = restartInitiated;
+        size_t pendingBefore = CountOccurrences(PendingRenames(), copy);
         StartupStageAccess::CleanUp(app);
         EXPECT_EQ(restartInitiated, ShortcutExists());
         std::wstring cdRoot;
         EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
-        EXPECT_NE(std::wstring::npos, ToUpperCase(PendingRenames()).find(ToUpperCase(copy)));
+        EXPECT_EQ(pendingBefore + 1, CountOccurrences(PendingRenames(), copy));
         DeleteStartupShortcut(app);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/config_registry.h"
+#include "app/environment_file.h"
 #include "app/install_app.h"
+#include "engine/file_tree.h"
 #include "framework/format.h"
 #include "framework/overrides.h"
 #include "framework/string_table.h"
@@ -8,6 +10,7 @@
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
+#include "support/test_installer.h"
 #include "support/wizard_user.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,31 @@ std::wstring ReadProbeLog(const std::wstring& path)
     Sleep(100);
     std::string bytes = ReadFileBytes(path);
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+// A CD with `program` as its INSTALL.EXE, the catalogue and the help file, read-only as on a CD.
+void WriteCD(const TempFolder& cd, const wchar_t* program)
+{
+    CopyFileW(BuiltProgramPath(program).c_str(), (cd / L"INSTALL.EXE").c_str(), FALSE);
+    WriteFileBytes(cd / L"INSTALL.INI", kCatalogue);
+    WriteFileBytes(cd / L"install.chm", "help");
+    for (const wchar_t* name : {L"INSTALL.EXE", L"INSTALL.INI", L"install.chm"})
+        SetFileAttributesW((cd / name).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+// The folder of the copy named by the probe's logged command line: a folder directly in the
+// temporary folder that was not there before; empty when the line names none.
+std::wstring StartedCopyFolder(const std::wstring& started)
+{
+    const std::wstring temp = SystemTempPath();
+    const std::wstring program = L"\\INSTALL.EXE\"";
+    if (started.size() < temp.size() + 2 || started.compare(0, temp.size() + 1, L"\"" + temp) != 0)
+        return std::wstring();
+    size_t end = started.find(program, temp.size() + 1);
+    if (end == std::wstring::npos)
+        return std::wstring();
+    std::wstring folder = started.substr(1, end - 1);
+    return folder.find(L'\\', temp.size()) == std::wstring::npos && FolderExists(folder) ? folder : std::wstring();
 }
 
 } // namespace
@@ -187,18 +215,14 @@ TEST_F(StartUp, CopyInTemporaryFolderWorksFromCDRootAndCleansUp)
     EXPECT_FALSE(ReadConfigValue(L"CDRoot", left)) << "clean-up removes CDRoot";
 }
 
-TEST_F(StartUp, ProgramOnTheCDRelaunchesItsCopyFromTheTemporaryFolder)
+TEST_F(StartUp, ProgramOnTheCDRelaunchesItsCopyFromItsOwnFolder)
 {
     const std::wstring temp = SystemTempPath();
-    const std::wstring copies[] = {temp + L"INSTALL.EXE", temp + L"INSTALL.CHM", temp + L"INSTALL2.CHM"};
     for (const wchar_t* commandLine : {L"", L"/sil"}) {
+        SCOPED_TRACE(commandLine);
         TempFolder cd;
         TempFolder logs;
-        CopyFileW(BuiltProgramPath(L"test_probe.exe").c_str(), (cd / L"INSTALL.EXE").c_str(), FALSE);
-        WriteFileBytes(cd / L"INSTALL.INI", kCatalogue);
-        WriteFileBytes(cd / L"install.chm", "help");
-        for (const wchar_t* name : {L"INSTALL.EXE", L"INSTALL.INI", L"install.chm"})
-            SetFileAttributesW((cd / name).c_str(), FILE_ATTRIBUTE_READONLY);
+        WriteCD(cd, L"test_probe.exe");
         std::wstring log = logs / L"probe.log";
         SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", log.c_str());
 
@@ -214,14 +238,95 @@ TEST_F(StartUp, ProgramOnTheCDRelaunchesItsCopyFromTheTemporaryFolder)
         ASSERT_TRUE(ReadConfigValue(L"CDRoot", cdRoot));
         EXPECT_EQ(ToLowerCase(cd.path()), cdRoot);
         EXPECT_EQ(temp.substr(0, temp.size() - 1), app.m_strCDRoot);
-        for (const std::wstring& copy : copies) {
-            DWORD attributes = GetFileAttributesW(copy.c_str());
+        // The copy was made in a new folder of its own in the temporary folder, and started there.
+        std::wstring folder = StartedCopyFolder(started);
+        ASSERT_FALSE(folder.empty()) << started;
+        std::wstring expected = L"\"" + folder + L"\\INSTALL.EXE\"" + (*commandLine ? L" /SIL" : L"") + L"\n";
+        EXPECT_EQ(expected, started);
+        for (const wchar_t* copy : {L"INSTALL.EXE", L"INSTALL.CHM", L"INSTALL2.CHM"}) {
+            DWORD attributes = GetFileAttributesW((folder + L"\\" + copy).c_str());
             ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << copy;
             EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY) << copy;
         }
-        std::wstring expected = L"\"" + copies[0] + L"\"" + (*commandLine ? L" /SIL" : L"") + L"\n";
-        EXPECT_EQ(expected, started);
-        for (const std::wstring& copy : copies)
-            DeleteFileW(copy.c_str());
+        DeleteTree(folder);
     }
+}
+
+// A program already lying in the temporary folder under the copy's name, read-only so that it
+// cannot be replaced, is never what gets started.
+TEST_F(StartUp, ProgramPlantedInTheTemporaryFolderIsNeverStarted)
+{
+    const std::wstring planted = SystemTempPath() + L"INSTALL.EXE";
+    TempFolder cd, logs;
+    WriteCD(cd, L"test_probe.exe");
+    ASSERT_TRUE(CopyTestInstaller(planted));
+    SetFileAttributesW(planted.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::wstring marker = logs / L"planted.txt";
+    std::wstring log = logs / L"probe.log";
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", log.c_str());
+    {
+        TestInstallerOptions options(L"/marker=\"" + marker + L"\"");
+        ScriptedMessageBox boxes;
+        CInstallApp app;
+        Place(app, cd.path(), L"");
+        EXPECT_FALSE(app.InitInstance());
+        std::wstring started = ReadProbeLog(log);
+        std::wstring folder = StartedCopyFolder(started);
+        EXPECT_FALSE(folder.empty()) << started;
+        if (!folder.empty())
+            DeleteTree(folder);
+    }
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", nullptr);
+    EXPECT_FALSE(PathExists(marker)) << "the planted program ran";
+    SetFileAttributesW(planted.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(planted.c_str());
+}
+
+// Without a usable temporary folder no copy can be made: nothing is started and the program
+// goes on from the CD (here to the end that /CUSTOM without WinPE takes after the load).
+TEST_F(StartUp, CopyThatCannotBeMadeGoesOnFromTheCD)
+{
+    TempFolder cd, logs;
+    WriteCD(cd, L"test_probe.exe");
+    std::wstring log = logs / L"probe.log";
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", log.c_str());
+    std::wstring savedTmp = EnvironmentValue(L"TMP"), savedTemp = EnvironmentValue(L"TEMP");
+    const std::wstring missing = logs / L"missing";
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+    SetEnvironmentVariableW(L"TEMP", missing.c_str());
+    ScriptedMessageBox boxes;
+    CInstallApp app;
+    Place(app, cd.path(), L"/custom");
+    EXPECT_FALSE(app.InitInstance());
+    SetEnvironmentVariableW(L"TMP", savedTmp.c_str());
+    SetEnvironmentVariableW(L"TEMP", savedTemp.c_str());
+    Sleep(1000);
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", nullptr);
+
+    EXPECT_EQ(missing + L"\\", app.m_strTempPath);
+    EXPECT_FALSE(PathExists(log)) << "a program was started";
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(ToLowerCase(cd.path()), app.m_strCDRoot);
+    std::wstring cdRoot;
+    EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot)) << "no copy will read it";
+}
+
+// An automatic start (the startup shortcut's "/auto") runs where it is: no copy, no "CDRoot".
+TEST_F(StartUp, AutomaticStartSkipsTheRelaunch)
+{
+    TempFolder cd, logs;
+    WriteCD(cd, L"test_probe.exe");
+    std::wstring log = logs / L"probe.log";
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", log.c_str());
+    ScriptedMessageBox boxes;
+    CInstallApp app;
+    Place(app, cd.path(), L"/auto /custom");
+    EXPECT_FALSE(app.InitInstance());
+    Sleep(1000);
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", nullptr);
+    EXPECT_FALSE(PathExists(log)) << "a copy was started";
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(ToLowerCase(cd.path()), app.m_strCDRoot);
+    std::wstring cdRoot;
+    EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
 }

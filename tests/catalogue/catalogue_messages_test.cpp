@@ -30,6 +30,8 @@ std::wstring KeyMessage(const std::wstring& section, const std::wstring& key, co
 }
 
 const std::wstring kTooLong(32767, L'x');
+const std::wstring kOutside =
+    L"The path must lie inside its folder on the CD: no drive, no leading backslash and no \".\" or \"..\" parts.";
 
 std::vector<MessageCase> MessageCases()
 {
@@ -82,6 +84,30 @@ std::vector<MessageCase> MessageCases()
          KeyMessage(L"SOUND", L"Models", L"Model \"Aero 9000\" not found.")},
         {"DetectFalse", WithItem(IniSection(item).Set(L"Detect", L"false")),
          KeyMessage(L"SOUND", L"Detect", L"Must be No, Static or Dynamic.")},
+        // Paths that would lead out of the CD or the work folder are refused before any use.
+        {"AutoPathLeavesTheRoot", WithItem(IniSection(item).Set(L"AutoPath", L"..\\APPS\\X")),
+         KeyMessage(L"SOUND", L"AutoPath", kOutside)},
+        {"AutoPathIsTheRootItself", WithItem(IniSection(item).Set(L"AutoPath", L".")),
+         KeyMessage(L"SOUND", L"AutoPath", kOutside)},
+        {"AutoPathWithDotsInside", WithItem(IniSection(item).Set(L"AutoPath", L"APPS\\...\\X")),
+         KeyMessage(L"SOUND", L"AutoPath", kOutside)},
+        {"ManualPathAbsolute", WithItem(IniSection(item).Set(L"ManualPath", L"C:\\WINDOWS")),
+         KeyMessage(L"SOUND", L"ManualPath", kOutside)},
+        {"ManualPathRooted", WithItem(IniSection(item).Set(L"ManualPath", L"\\APP")),
+         KeyMessage(L"SOUND", L"ManualPath", kOutside)},
+        {"DescriptionFileOutside", WithItem(IniSection(item).Set(L"DescriptionFile", L"..\\..\\windows\\win.ini")),
+         KeyMessage(L"SOUND", L"DescriptionFile", kOutside)},
+        {"DescriptionFileOnAShare", WithItem(IniSection(item).Set(L"DescriptionFile", L"\\\\server\\x.txt")),
+         KeyMessage(L"SOUND", L"DescriptionFile", kOutside)},
+        {"AutoFilesEntryOutside", WithItem(IniSection(item).Set(L"AutoFiles", L"SETUP.EXE, ../keep/x.cab")),
+         KeyMessage(L"SOUND", L"AutoFiles", kOutside)},
+        {"StagePathOutside", WithSystem(SystemSection().Set(L"PreInstallPath", L"BIN\\..\\..")),
+         KeyMessage(L"System", L"PreInstallPath", kOutside)},
+        {"StageFilesOutside", WithSystem(SystemSection().Set(L"MakeDisketteFiles", L"D:\\BOOT.BIN")),
+         KeyMessage(L"System", L"MakeDisketteFiles", kOutside)},
+        {"BootCDPathOutside",
+         WithSystem(SystemSection().Set(L"BootCDCommand", L"B.EXE").Set(L"BootCDDisk", L"1").Set(L"BootCDPath", L"..")),
+         KeyMessage(L"System", L"BootCDPath", kOutside)},
     };
 }
 
@@ -115,16 +141,42 @@ TEST_F(CatalogueTest, ReducedLoadersNeedASystemSectionSomewhere)
 
 TEST_F(CatalogueTest, UnreadableDescriptionFileNamesItsFullPath)
 {
-    // The unreadable start of a process image, reached from a catalogue on the Z: drive.
+    // MEM.TXT links to the unreadable start of a process image (made by the build, on the Z: drive).
     const std::wstring folder = WinePath(CORVANE_BUILD_DIR) + L"\\unreadable_description";
-    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(FileExists(folder + L"\\MEM.TXT"));
     CreateDirectoryW((folder + L"\\APP").c_str(), nullptr);
     ASSERT_TRUE(WriteFileBytes(folder + L"\\APP\\SETUP.EXE", "MZ"));
     CatalogueEnv().catalogPath = folder + L"\\INSTALL.INI";
-    const std::wstring relative = L"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\proc\\self\\mem";
-    WriteCatalogue(WithItem(ItemSection(L"SOUND").Set(L"DescriptionFile", relative)));
+    WriteCatalogue(WithItem(ItemSection(L"SOUND").Set(L"DescriptionFile", L"MEM.TXT")));
     EXPECT_FALSE(ReadCatalogue(catalogue, false));
     ExpectOneMessage(KeyMessage(L"SOUND", L"DescriptionFile",
-                                L"Can't read from description file \"" + folder + L"\\" + relative + L"\"."));
-    DeleteTree(folder);
+                                L"Can't read from description file \"" + folder + L"\\MEM.TXT\"."));
+    DeleteTree(folder + L"\\APP");
+    DeleteFileW((folder + L"\\INSTALL.INI").c_str());
+}
+
+TEST_F(CatalogueTest, PathsInsideTheirRootLoad)
+{
+    IniSection item = ItemSection(L"SOUND")
+                          .Set(L"AutoPath", L"APP.V2\\SUB")
+                          .Set(L"AutoFiles", L"\\,SETUP.EXE,..CAB")
+                          .Set(L"DescriptionFile", L"APP\\x..txt");
+    // A leading backslash of a stage path stands for the CD root.
+    IniSection system = SystemSection().Set(L"PreInstallPath", L"\\").Set(L"PostInstallPath", L"\\BIN");
+    EXPECT_TRUE(Load({system, item}));
+    const CInstallObject* loaded = Loaded(L"SOUND");
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(L"APP.V2\\SUB", loaded->AutoPath);
+    EXPECT_EQ((StringList{L"\\", L"SETUP.EXE", L"..CAB"}), loaded->AutoFiles);
+    EXPECT_EQ(L"\\BIN", catalogue.PostInstallPath);
+}
+
+// The catalogue copy of a resumed run is held to the same rule.
+TEST_F(CatalogueTest, ContinuationCopyWithAPathOutsideIsRefused)
+{
+    ASSERT_TRUE(WriteFileBytes(temp / L"INSTALL.INI",
+                               EncodeText(CatalogueText({SystemSection(), ItemSection(L"0").Set(L"AutoPath", L"..\\X")}),
+                                          TextEncoding::Utf16LeNoBom)));
+    EXPECT_FALSE(ReadContinuationCatalogue(catalogue, true));
+    ExpectOneMessage(KeyMessage(L"0", L"AutoPath", kOutside));
 }

@@ -203,3 +203,37 @@ TEST(ReadDescriptionFile, ReadsAtMost16KBAndTellsOpenFromReadFailures)
     // A file that opens but whose bytes cannot be read (the unreadable start of a process image).
     EXPECT_EQ(DescriptionRead::CannotRead, ReadDescriptionFile(L"Z:\\proc\\self\\mem", EncodingAnsi, read));
 }
+
+template <typename Read>
+DWORD WINAPI ReadAside(void* context)
+{
+    Read& r = *static_cast<Read*>(context);
+    r.result = ReadDescriptionFile(r.path, EncodingAnsi, r.text);
+    return 0;
+}
+
+// A device name opens a device, whose read would wait for input: it counts as a file that cannot
+// be opened. The read runs aside so that a blocked read fails the test instead of hanging it.
+TEST(ReadDescriptionFile, DeviceNamesAreNotDescriptionFiles)
+{
+    TempFolder folder;
+    for (const wchar_t* device : {L"COM1", L"AUX", L"CON", L"aux.txt"}) {
+        SCOPED_TRACE(device);
+        struct Read {
+            std::wstring path;
+            std::wstring text;
+            DescriptionRead result = DescriptionRead::Read;
+        } read{folder / device};
+        HANDLE thread = CreateThread(nullptr, 0, ReadAside<Read>, &read, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        bool ended = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(ended) << "the read waits on the device";
+        if (!ended) {
+            TerminateThread(thread, 0);
+            CloseHandle(thread);
+            continue;
+        }
+        CloseHandle(thread);
+        EXPECT_EQ(DescriptionRead::CannotOpen, read.result);
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 void MakeReadOnly(const std::wstring& path) { SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY); }
@@ -112,6 +114,59 @@ TEST(DeleteTopFolder, RemovesTheFirstComponentOfTheRelativePath)
         EXPECT_TRUE(DeleteTopFolder(relative, base.path()));
         EXPECT_FALSE(PathExists(base / L"SETUP"));
         EXPECT_TRUE(PathExists(base / L"KEEP"));
+    }
+}
+
+// The work folder lies inside an outer folder that holds what must survive.
+TEST(DeleteTopFolder, PathsLeadingOutOfTheBaseRemoveNothing)
+{
+    for (const wchar_t* relative : {L"..\\APPS\\X", L".", L".\\SETUP", L"SETUP\\..\\..", L"...\\X", L"C:\\X",
+                                    L"\\\\server\\share"}) {
+        SCOPED_TRACE(relative);
+        TempFolder outer;
+        const std::wstring base = outer / L"KTLXTMP";
+        CreateDirectoryW(base.c_str(), nullptr);
+        CreateDirectoryW((base + L"\\SETUP").c_str(), nullptr);
+        CreateDirectoryW((outer / L"APPS").c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(outer / L"APPS\\keep.txt", "keep"));
+        ASSERT_TRUE(WriteFileBytes(base + L"\\SETUP\\work.txt", "work"));
+        EXPECT_FALSE(DeleteTopFolder(relative, base));
+        EXPECT_EQ("keep", ReadFileBytes(outer / L"APPS\\keep.txt"));
+        EXPECT_EQ("work", ReadFileBytes(base + L"\\SETUP\\work.txt"));
+    }
+}
+
+// Entries of a folder, without "." and "..".
+std::vector<std::wstring> FolderEntries(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (wcscmp(entry.cFileName, L".") && wcscmp(entry.cFileName, L".."))
+            names.push_back(entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+TEST(CopyTree, PathsLeadingOutOfTheRootsCopyNothing)
+{
+    for (const wchar_t* relative : {L"..\\keep", L"SETUP\\..\\..\\keep", L".", L"C:\\keep"}) {
+        SCOPED_TRACE(relative);
+        TempFolder outer;
+        const std::wstring source = outer / L"CD";
+        const std::wstring destination = outer / L"A\\WORK";
+        for (const std::wstring& folder : {source, source + L"\\SETUP", outer / L"keep", outer / L"A", destination})
+            CreateDirectoryW(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(outer / L"keep\\keep.txt", "keep"));
+        ASSERT_TRUE(WriteFileBytes(source + L"\\SETUP\\setup.exe", "program"));
+        EXPECT_FALSE(CopyTree(relative, source, destination));
+        EXPECT_EQ(std::vector<std::wstring>{L"WORK"}, FolderEntries(outer / L"A"));
+        EXPECT_TRUE(FolderEntries(destination).empty());
+        EXPECT_EQ(std::vector<std::wstring>{L"keep.txt"}, FolderEntries(outer / L"keep"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "exit_code.h"
 
+#include "app/environment_file.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/prompt.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -364,6 +366,100 @@ TEST_F(ProcessRunner, MissingCleanupToolIsReported)
     EXPECT_TRUE(RunCleanupTool(app));
     ASSERT_EQ(1u, prompts.shown().size());
     EXPECT_EQ(0u, prompts.shown()[0].text.find(L"Error executing:\n"));
+}
+
+// The system looks for a bare program name beside the starting program first: for the copy in
+// the temporary folder that is anything planted there. A program of the same name beside this
+// test program (the probe, which logs that it ran) stands for the planted one; the real one is
+// the item's TESTINST.EXE in the working folder.
+TEST_F(ProcessRunner, CommandsAreFoundInTheWorkingFolderNotBesideThisProgram)
+{
+    const std::wstring name = L"CRVPLANT.EXE";
+    const std::wstring planted = BuiltProgramPath(name.c_str());
+    const std::wstring plantedLog = work / L"planted.log";
+    ASSERT_TRUE(CopyFileW(BuiltProgramPath(L"test_probe.exe").c_str(), planted.c_str(), FALSE));
+    ASSERT_TRUE(CopyTestInstaller(cd / (L"APP\\" + name)));
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", plantedLog.c_str());
+    struct Case {
+        const char* kind;
+        std::function<bool()> start;  // false when nothing could be started
+    } cases[] = {
+        {"bare name", [&] { return RunAndWait(L"", L"APP", name + L" " + MarkerOption()) == 0; }},
+        {"name without extension", [&] { return RunAndWait(L"", L"APP", L"CRVPLANT " + MarkerOption()) == 0; }},
+        {"quoted name", [&] { return RunAndWait(L"1", L"APP", Quoted(name) + L" " + MarkerOption()) == 0; }},
+        {"manual install", [&] {
+             AddManualItem(name, MarkerOption());
+             return RunManualInstall(app, app.m_catalogue.GetSize() - 1) && WaitForFile(marker);
+         }},
+        {"install run's start", [&] {
+             PROCESS_INFORMATION process;
+             if (StartProcess(name + L" " + MarkerOption(), cd / L"APP", SW_HIDE, process) != ERROR_SUCCESS)
+                 return false;
+             return WaitForExitCode(process) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DeleteFileW(marker.c_str());
+        DeleteFileW(plantedLog.c_str());
+        ScriptedMessageBox prompts;
+        EXPECT_TRUE(c.start());
+        EXPECT_TRUE(EqualNoCase(cd / L"APP", ReadInstallerMarker(marker).folder));
+        EXPECT_FALSE(PathExists(plantedLog)) << "the program beside this one ran";
+        EXPECT_TRUE(prompts.shown().empty());
+    }
+    SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", nullptr);
+    DeleteFileW(planted.c_str());
+}
+
+// Not in the working folder: the system folders and the search path come next, and a name found
+// nowhere is a start failure, never a guess.
+TEST_F(ProcessRunner, CommandsNotInTheWorkingFolderComeFromTheSearchPath)
+{
+    TempFolder tools{L"tools"};
+    ASSERT_TRUE(CopyTestInstaller(tools / L"CRVTOOL.EXE"));
+    const std::wstring savedPath = EnvironmentValue(L"PATH");
+    SetEnvironmentVariableW(L"PATH", (L"\"" + tools.path() + L"\";" + savedPath).c_str());
+    EXPECT_EQ(0, RunAndWait(L"", L"APP", L"CRVTOOL.EXE /exit=0 " + MarkerOption()));
+    EXPECT_TRUE(EqualNoCase(cd / L"APP", ReadInstallerMarker(marker).folder));
+    // A system program such as cmd is found in the system folder.
+    EXPECT_EQ(7, RunAndWait(L"", L"APP", L"cmd /c exit 7"));
+    SetEnvironmentVariableW(L"PATH", savedPath.c_str());
+
+    ScriptedMessageBox prompts;
+    EXPECT_EQ(-1, RunAndWait(L"", L"APP", L"CRVTOOL.EXE"));
+    ASSERT_EQ(1u, prompts.shown().size());
+    EXPECT_EQ(L"Error executing:\nTest command\n\n" + SystemErrorText(ERROR_FILE_NOT_FOUND), prompts.shown()[0].text);
+}
+
+TEST(ResolveProgram, NamesAsTheSystemWouldSplitThem)
+{
+    TempFolder folder;
+    CreateDirectoryW((folder / L"SUB").c_str(), nullptr);
+    CreateDirectoryW((folder / L"My Setup").c_str(), nullptr);
+    for (const wchar_t* file : {L"SETUP.EXE", L"SUB\\TOOL.EXE", L"My Setup.exe", L"NOEXT", L"My Setup\\x.exe"})
+        ASSERT_TRUE(WriteFileBytes(folder / file, "MZ"));
+    struct Case {
+        std::wstring commandLine;
+        DWORD error;
+        std::wstring program;  // empty: taken as it stands
+    } cases[] = {
+        {L"SETUP.EXE /s", ERROR_SUCCESS, folder / L"SETUP.EXE"},
+        {L"  setup -q", ERROR_SUCCESS, folder / L"setup.exe"},
+        {L"SUB\\TOOL.EXE", ERROR_SUCCESS, folder / L"SUB\\TOOL.EXE"},
+        {L"My Setup.exe /s", ERROR_SUCCESS, folder / L"My Setup.exe"},
+        {L"\"My Setup\\x.exe\" -a", ERROR_SUCCESS, folder / L"My Setup\\x.exe"},
+        {L"NOEXT", ERROR_FILE_NOT_FOUND, L""},  // ".exe" is added, as the system does
+        {L"SUB", ERROR_FILE_NOT_FOUND, L""},    // a folder is no program
+        {L"\"C:\\windows\\system32\\cmd.exe\" /c", ERROR_SUCCESS, L""},
+        {L"\\\\server\\share\\x.exe", ERROR_SUCCESS, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        std::wstring program = L"unchanged";
+        EXPECT_EQ(c.error, ResolveProgram(c.commandLine, folder.path(), program));
+        EXPECT_TRUE(EqualNoCase(c.program, program)) << program;
+    }
 }
 
 TEST(WaitWhileActive, EndsAtTheLimitOrWhenTheProgramEnds)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -74,6 +76,20 @@ TEST(FirmwareBlocks, DriverRequestsCarryTheirChecksum)
     EXPECT_EQ(DriverBlock(0xF2, 0, 0, 0), Bytes(BuildDriverRequest(FirmwareCall::Close)));
     EXPECT_EQ(DriverBlock(0xF4, 0x1D, 0x01, 4), Bytes(BuildDriverRequest(FirmwareCall::WriteBootRegister, 4)));
     EXPECT_EQ(DriverBlock(0xF4, 0x1D, 0x01, 0), Bytes(BuildDriverRequest(FirmwareCall::WriteBootRegister, 0)));
+}
+
+// Worked out by hand from the rule rather than by the formula above: a zero byte b makes
+// r * b = 0, so r becomes r + ~r = 0xFFFFFFFF whatever r was; every request ends in zero bytes
+// (bytes 29 to 71), so its checksum, written little-endian over the seed, is FF FF FF FF.
+TEST(FirmwareBlocks, KnownAnswerRequest)
+{
+    std::vector<uint8_t> expected(72, 0);
+    const uint8_t head[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xB2, 0x00};
+    std::copy(std::begin(head), std::end(head), expected.begin());
+    expected[20] = 0x44, expected[21] = 0xF4;  // write-register call
+    expected[24] = 0x1D, expected[25] = 0x01;  // the boot register
+    expected[28] = 0x04;                       // the value written
+    EXPECT_EQ(expected, Bytes(BuildDriverRequest(FirmwareCall::WriteBootRegister, 4)));
 }
 
 TEST(FirmwareBlocks, HotKeyRegisterBlocks)
