@@ -10,16 +10,16 @@
 
 namespace {
 
-const wchar_t kBuilderPick[] = L"Builder pick";
-const wchar_t kApplicationsPick[] = L"Applications pick";
+const std::wstring kBuilderPick = L"Builder pick";
+const std::wstring kApplicationsPick = L"Applications pick";
 
-CInstallObject& AddLateItem(CInstallObjectArray& c, const wchar_t* title, const wchar_t* folder)
+CInstallObject& AddLateItem(CInstallObjectArray& c, const std::wstring& title, const std::wstring& folder)
 {
     return AddItem(c, [&](CInstallObject& i) {
         i.Title = title;
         i.Level = 6;
         i.Detect = DetectModeStatic;
-        i.DetectCommand = std::wstring(folder) + L"\\DETECT.EXE";
+        i.DetectCommand = folder + L"\\DETECT.EXE";
         i.AutoDisk = i.ManualDisk = L"1";
         i.AutoPath = folder;
         i.AutoCommand = L"SETUP.BAT";
@@ -68,7 +68,7 @@ TEST_F(BuilderChoice, ReachesEveryPreBootFileAndTheCustomInstallList)
              EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0));
              return WrittenText(L"C:\\KTLXTMP\\INSTALL.INI");
          },
-         L"Title=Builder pick\r\n", L"Title=Applications pick\r\n"},
+         L"Title=" + kBuilderPick + L"\r\n", L"Title=" + kApplicationsPick + L"\r\n"},
         {"copy-and-install script",
          [&] {
              EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, 32));
@@ -90,7 +90,7 @@ TEST_F(BuilderChoice, ReachesEveryPreBootFileAndTheCustomInstallList)
                  titles += list.GetAt(i).Title + L"\r\n";
              return titles;
          },
-         L"Builder pick\r\n", L"Applications pick\r\n"},
+         kBuilderPick + L"\r\n", kApplicationsPick + L"\r\n"},
     };
     for (const Output& o : outputs) {
         SCOPED_TRACE(o.name);
