@@ -22,7 +22,7 @@ bool IsItemWritten(const CInstallObject& item, int factoryFilter, const CopyKind
 {
     if (factoryFilter != 0)
         return !item.Factory || item.OS;
-    return kind.everyItemUnfiltered || item.Selected || item.OS;
+    return kind.everyItemUnfiltered || item.MinimumSelected || item.OS;
 }
 
 std::wstring Flag(bool value) { return value ? L"1" : L"0"; }

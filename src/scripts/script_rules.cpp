@@ -32,7 +32,7 @@ int StartLevel(const CInstallObjectArray& catalogue)
 
 bool IsChosenForInstall(const CInstallObject& item, int factoryFilter)
 {
-    bool chosen = factoryFilter == 0 ? item.Selected : item.Factory;
+    bool chosen = factoryFilter == 0 ? item.MinimumSelected : item.Factory;
     return chosen && !item.AutoCommand.empty();
 }
 

@@ -13,7 +13,8 @@ bool IsSteppedMode(const CInstallObjectArray& catalogue);
 // InstallStart as a number; items whose Level lies below it are the early items. 1 by default.
 int StartLevel(const CInstallObjectArray& catalogue);
 
-// The user's choice (factory filter 0) or a factory item (other filters), with an automatic install.
+// The Configuration Builder's check (factory filter 0) or a factory item (other filters), with an
+// automatic install. The applications install keeps its own checks apart, in Selected.
 bool IsChosenForInstall(const CInstallObject& item, int factoryFilter);
 
 // Catalogue spellings of the reboot and detection kinds ("no", "after", "static", ...).

@@ -71,7 +71,7 @@ CInstallObject& InstallRunTest::AddItem(CInstallObjectArray& catalogue, const st
     item->Level = level;
     item->Reboot = reboot;
     item->Applicable = true;
-    item->Selected = true;
+    item->Selected = item->MinimumSelected = true;
     item->AutoDisk = L"1";
     item->AutoPath = L"APP";
     item->AutoCommand = LoggingCommand(name);

@@ -80,7 +80,8 @@ TEST_F(SystemRun, CopiesEachItemIntoTheWorkFolderRunsItThereAndRemovesTheCopy)
 {
     AddFolderItem(app.m_continuationCatalogue, L"A", L"SETUP\\APP");
     // The list was made from the user's choices: the check marks are not looked at again.
-    AddFolderItem(app.m_continuationCatalogue, L"B", L"OTHER").Selected = false;
+    CInstallObject& unchecked = AddFolderItem(app.m_continuationCatalogue, L"B", L"OTHER");
+    unchecked.Selected = unchecked.MinimumSelected = false;
     EXPECT_TRUE(RunCustomSystemInstall(app));
     EXPECT_EQ((Names{L"A", L"B"}), Installed());
     InstallerMarker a = ReadInstallerMarker(Marker(L"A"));
@@ -163,8 +164,9 @@ TEST_F(SystemRun, KeepsContinuationCatalogueCopyAndShortcutCurrentBeforeEveryIte
 // silent run's copy is always its whole catalogue, also before an item and a "before" restart.
 TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheResume)
 {
-    AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA").Selected = false;
-    AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB", RebootBefore).Selected = false;
+    for (CInstallObject* item : {&AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA"),
+                                 &AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB", RebootBefore)})
+        item->Selected = item->MinimumSelected = false;
     AddFolderItem(app.m_continuationCatalogue, L"X", L"APPX");
     RestartRequests restarts(true);
     EXPECT_TRUE(RunSilentSystemInstall(app));

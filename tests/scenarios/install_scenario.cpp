@@ -4,6 +4,7 @@
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
 #include "scripts/catalogue_writer.h"
+#include "scripts/custom_install_list.h"
 #include "engine/file_tree.h"
 #include "platform/environment.h"
 #include "platform/os_version.h"
@@ -140,22 +141,28 @@ void InstallScenario::PrepareCustomInstall(const std::vector<ScenarioItem>& item
         {"no", RebootNo}, {"yes", RebootYes}, {"before", RebootBefore}, {"after", RebootAfter}, {"both", RebootBoth}};
     CInstallApp app;
     app.m_strTempPath = SystemTempPath();
-    CInstallObjectArray& list = app.m_continuationCatalogue;
-    list.InstallVersion = L"1.070";
-    list.InstallStart = L"1";
+    // The Configuration Builder's checks, which the applications install's own leave alone.
+    CInstallObjectArray main;
+    main.InstallVersion = L"1.070";
+    main.InstallStart = L"1";
     for (const ScenarioItem& source : items) {
         auto item = std::make_unique<CInstallObject>();
         item->Title = L"Item " + source.name;
         item->Level = source.level;
         item->Reboot = rebootModes.at(source.reboot);
-        item->Factory = item->Minimum = item->Selected = true;
+        item->Factory = item->MinimumSelected = true;
+        item->Selected = false;
         item->AutoDisk = item->ManualDisk = L"1";
         item->AutoPath = item->ManualPath = L"APPS\\" + source.name;
         item->AutoCommand = ItemCommand(source);
         item->ManualCommand = L"TESTINST.EXE";
-        app.m_arrContinue.push_back(static_cast<unsigned>(list.GetSize()));
-        list.Add(std::move(item));
+        main.Add(std::move(item));
     }
+    CInstallObjectArray& list = app.m_continuationCatalogue;
+    ASSERT_EQ(1, BuildCustomInstallList(main, list, 0));
+    ASSERT_EQ(items.size(), list.GetSize());
+    for (size_t i = 0; i < list.GetSize(); ++i)
+        app.m_arrContinue.push_back(static_cast<unsigned>(i));
     ASSERT_EQ(1, WriteWorkCatalogue(list, 0));
     ASSERT_TRUE(WriteContinueFile(app, 0));
 }

@@ -57,7 +57,7 @@ void FillList(CInstallObjectArray& list)
         i.ManualCommand = L"SETUP.EXE";
         i.ManualArguments = L"-s /q";
         i.Destination = L"U";
-        i.Selected = true;
+        i.MinimumSelected = true;
     });
     AddItem(list, [](CInstallObject& i) {
         i.Title = L"Windows 7";

@@ -76,7 +76,7 @@ void AddAlpha(CInstallObjectArray& c, bool selected)
         i.ManualArguments = L"/s";
         i.Destination = L"U";
         i.CTOPartNumber = L"X1";
-        i.Selected = selected;
+        i.MinimumSelected = selected;
     });
 }
 
@@ -91,7 +91,7 @@ void AddBeta(CInstallObjectArray& c, bool selected, bool factory)
         i.ManualDisk = L"1";
         i.ManualPath = L"BETA";
         i.ManualCommand = L"B.EXE";
-        i.Selected = selected;
+        i.MinimumSelected = selected;
     });
 }
 

@@ -17,7 +17,7 @@ CInstallObject& AddChosen(CInstallObjectArray& c, const wchar_t* title, int leve
         i.AutoPath = autoPath;
         i.AutoCommand = autoCommand;
         i.ManualDisk = L"1";
-        i.Selected = true;
+        i.MinimumSelected = true;
     });
 }
 
@@ -67,7 +67,7 @@ void FillSixteenBitCatalogue(CInstallObjectArray& c)
     CInstallObject& f = AddChosen(c, L"App F", 8, L"APPF", L"F.BAT");
     f.AutoFiles = {L"F.DAT"};
     CInstallObject& g = AddChosen(c, L"Not chosen", 1, L"NOTCHOSEN", L"X.BAT");
-    g.Selected = false;
+    g.MinimumSelected = false;
     // A disk label that reads as a large number, and a tool in the tool path's root.
     CInstallObject& h = AddChosen(c, L"App H", 9, L"APPH", L"H.BAT");
     h.AutoFiles = {L"H.DAT"};

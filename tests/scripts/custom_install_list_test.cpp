@@ -89,7 +89,7 @@ CInstallObject& AddTitled(CInstallObjectArray& c, const wchar_t* title, bool sel
 {
     return AddItem(c, [&](CInstallObject& i) {
         i.Title = title;
-        i.Selected = selected;
+        i.MinimumSelected = selected;
         i.Factory = factory;
         i.Level = level;
         i.AutoCommand = autoCommand;
@@ -164,7 +164,7 @@ TEST(CustomInstallList, NothingChosenLeavesTheListUntouched)
     CInstallObjectArray main;
     FillMain(main);
     for (size_t i = 0; i < main.GetSize(); ++i)
-        main.GetAt(i).Selected = false;
+        main.GetAt(i).MinimumSelected = false;
     CInstallObjectArray list;
     list.InstallVersion = L"1.00";
     EXPECT_EQ(1, BuildCustomInstallList(main, list, 0));

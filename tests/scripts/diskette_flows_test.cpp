@@ -159,7 +159,7 @@ protected:
             i.AutoCommand = L"SETUP.BAT";
             i.AutoDisk = L"1";
             i.AutoFiles = {L"SETUP.BAT"};
-            i.Selected = true;
+            i.MinimumSelected = true;
         });
         AddItem(c, [](CInstallObject& i) {
             i.Title = L"Video";
@@ -170,7 +170,7 @@ protected:
             i.AutoCommand = L"SETUP.EXE";
             i.AutoDisk = L"1";
             i.AutoFiles = {L"SETUP.EXE"};
-            i.Selected = true;
+            i.MinimumSelected = true;
         });
         AddItem(c, [](CInstallObject& i) {
             i.Title = L"Not chosen";

@@ -16,7 +16,7 @@ CInstallObject& AddDetected(CInstallObjectArray& c, const wchar_t* title, int le
         i.DetectCommand = detectCommand;
         i.AutoPath = title;
         i.AutoCommand = L"SETUP.BAT";
-        i.Selected = true;
+        i.MinimumSelected = true;
     });
 }
 
@@ -32,7 +32,7 @@ void FillDetectionCatalogue(CInstallObjectArray& c, const wchar_t* installVersio
     AddDetected(c, L"DYNAMIC", 6, DetectModeDynamic, L"DYN.BAT");
     AddDetected(c, L"NONE", 6, DetectModeNone, L"NONE.BAT");
     AddDetected(c, L"NOCOMMAND", 6, DetectModeStatic, L"");
-    AddDetected(c, L"UNSELECTED", 6, DetectModeStatic, L"U.BAT").Selected = false;
+    AddDetected(c, L"UNSELECTED", 6, DetectModeStatic, L"U.BAT").MinimumSelected = false;
     AddDetected(c, L"MANUAL", 6, DetectModeStatic, L"M.BAT").AutoCommand.clear();
 }
 

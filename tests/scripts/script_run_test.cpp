@@ -81,7 +81,7 @@ CInstallObject& AddChosen(CInstallObjectArray& c, const wchar_t* title, int leve
         i.AutoPath = autoPath;
         i.AutoCommand = std::wstring(title) + L".BAT";
         i.ManualDisk = L"1";
-        i.Selected = true;
+        i.MinimumSelected = true;
     });
 }
 
