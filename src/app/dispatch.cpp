@@ -75,7 +75,7 @@ void CInstallApp::DispatchRun()
         DispatchWizard();
 }
 
-void CInstallApp::DispatchSilentSystemInstall()
+void CInstallApp::LoadAutoInstallCatalogue()
 {
     if (!FileExists(m_strCatalogPath))
         DeleteStartupShortcut(*this);
@@ -83,6 +83,11 @@ void CInstallApp::DispatchSilentSystemInstall()
         ReadAutoInstallCatalogue(m_autoInstallCatalogue, m_bAuto);
     // A resumed queue names items of the catalogue this run works on.
     FitContinuationToCatalogue(*this, m_autoInstallCatalogue);
+}
+
+void CInstallApp::DispatchSilentSystemInstall()
+{
+    LoadAutoInstallCatalogue();
     m_nRestartMode = RestartByCommandLine;
     SetImageStateFor(*this, ImageStateHold);
     RunGuarded([this] { RunSilentSystemInstall(*this); });

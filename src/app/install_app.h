@@ -114,6 +114,7 @@ private:
     bool Relaunch();
     void ScheduleCopyFolderDelete();
 
+    void LoadAutoInstallCatalogue();
     void DispatchSilentSystemInstall();
     void DispatchAutomaticRun();
     void DispatchWizard();

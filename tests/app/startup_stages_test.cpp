@@ -20,6 +20,7 @@ struct StartupStageAccess {
     static bool RunFromTemporaryFolder(CInstallApp& app) { return app.RunFromTemporaryFolder(); }
     static void PublishEnvironment(CInstallApp& app) { app.PublishEnvironment(); }
     static void ReadContinuation(CInstallApp& app) { app.ReadContinuation(); }
+    static void LoadAutoInstallCatalogue(CInstallApp& app) { app.LoadAutoInstallCatalogue(); }
     static void PrepareRestartAndEnvironment(CInstallApp& app) { app.PrepareRestartAndEnvironment(); }
     static void CleanUp(CInstallApp& app) { app.CleanUp(); }
 };
@@ -245,7 +246,7 @@ TEST_F(StartupStages, SilentRunFitsItsQueueToTheAutomaticInstallCatalogue)
         WriteFileBytes(temp / L"INSTALL.INI", Utf16Bytes(system + item(L"0")));
         WriteFileBytes(temp / L"CONTINUE.ST", Utf16Bytes(c.file));
         StartupStageAccess::ReadContinuation(app);
-        app.DispatchRun();
+        StartupStageAccess::LoadAutoInstallCatalogue(app);
         EXPECT_EQ(3u, app.m_autoInstallCatalogue.GetSize());
         EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
         EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
