@@ -4,19 +4,26 @@
 #include "install_scenario.h"
 
 #include "framework/property_sheet.h"
+#include "engine/file_tree.h"
 #include "framework/text.h"
+#include "support/cd_tools_log.h"
+#include "support/removable_drive.h"
+#include "resources/diskette_ids.h"
 #include "resources/select_ids.h"
 #include "resources/wizard_ids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
 using Names = std::vector<std::wstring>;
 const std::wstring kBase = L"Corvane Application and Driver Installer - Corvane X100";
+const std::wstring kAppTitle = L"Corvane Application and Driver Installer";
 const int kEmptyBox = 1, kCheckedBox = 2;
+const std::string kTagBytes("\x31\x30\x00\x00", 4);
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -30,6 +37,8 @@ public:
         if (!scenario.WaitForEnd(30000))
             return;
         window_ = WaitForWindow(kBase, 30000);
+        if (!window_)
+            ADD_FAILURE() << "no wizard; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
         DWORD processId = 0;
         GetWindowThreadProcessId(window_, &processId);
         if (window_)
@@ -66,24 +75,21 @@ public:
         return false;
     }
 
-    // Clears the item-choice page's checks with None, then checks the rows titled `titles`.
+    // Leaves exactly the rows titled `titles` checked on the item-choice page, toggling the others
+    // with the space bar as a user would.
     void CheckOnly(const Names& titles) const
     {
         HWND list = FindControl(window_, IDC_ITEM_LIST);
         ASSERT_TRUE(list);
         Names rows = ListRowTexts(list);
-        ASSERT_TRUE(PressButton(window_, IDC_CLEAR_CHECKS));
-        ASSERT_TRUE(WaitUntil([&] {
-            for (size_t row = 0; row < rows.size(); ++row)
-                if (ListStateImage(list, static_cast<int>(row)) != kEmptyBox)
-                    return false;
-            return true;
-        }));
-        for (const std::wstring& title : titles) {
-            int row = static_cast<int>(std::find(rows.begin(), rows.end(), title) - rows.begin());
-            ASSERT_LT(row, static_cast<int>(rows.size())) << Narrow(title);
-            ToggleListRow(list, row);
-            ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, row) == kCheckedBox; })) << Narrow(title);
+        for (const std::wstring& title : titles)
+            ASSERT_NE(rows.end(), std::find(rows.begin(), rows.end(), title)) << Narrow(title);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            int wanted = std::count(titles.begin(), titles.end(), rows[row]) ? kCheckedBox : kEmptyBox;
+            int index = static_cast<int>(row);
+            if (ListStateImage(list, index) != wanted)
+                ToggleListRow(list, index);
+            ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, index) == wanted; })) << Narrow(rows[row]);
         }
     }
 
@@ -91,6 +97,41 @@ private:
     HWND window_ = nullptr;
     HANDLE process_ = nullptr;
 };
+
+// The files directly in `folder`, by name, with their bytes.
+std::map<std::wstring, std::string> FilesIn(const std::wstring& folder)
+{
+    std::map<std::wstring, std::string> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0)
+            files[found.cFileName] = ReadFileBytes(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+Names NamesOf(const std::map<std::wstring, std::string>& files)
+{
+    Names names;
+    for (const auto& file : files)
+        names.push_back(file.first);
+    return names;
+}
+
+// The dialog that follows a prepared boot diskette (the progress dialog has the same caption).
+HWND WaitForRestartDialog()
+{
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = WaitForWindow(kAppTitle, 200);
+        return dialog && FindControl(dialog, IDC_RESTART_INSTALL);
+    }, 60000);
+    return dialog && FindControl(dialog, IDC_RESTART_INSTALL) ? dialog : nullptr;
+}
 
 TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstAndResumes)
 {
@@ -131,6 +172,65 @@ TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstA
     EXPECT_FALSE(scenario.Shortcut());
     // The resumed automatic run leaves the clean-up of the CD's remains to the next log-on.
     EXPECT_EQ(L"CBCDDEL.BAT", RunOnceCleanupValue());
+}
+
+TEST(WizardInstallEvent, ConfigurationBuilderWritesTheDisketteAndRestartsFromIt)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}, {L"B", 2, "after"}, {L"C", 3, "no"}});
+    scenario.SetSystemValue("CustomSystemInstall", "yes");
+    scenario.SetSystemValue("MakeDisketteCommand", "MKBOOT.BAT");
+    scenario.SetSystemValue("SciFunctionSupported", "0");  // the boot order is PRIOA's
+    scenario.AddCDTools({L"FLOPPREP.EXE", L"PRIOA.EXE"});
+    TempFolder diskette(L"diskette-a");
+    WriteFileBytes(diskette / L"OLD.TXT", "from an earlier use");
+    RemovableDriveA driveA(diskette.path());
+    ASSERT_TRUE(RemovableDriveA::Ready());
+    ClearCdToolsLog();
+
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_BUILDER));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Corvane Configuration Builder"));
+    wizard.CheckOnly({L"Item A", L"Item C"});
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_PART_TWO); }));
+    ASSERT_TRUE(wizard.Choose(IDC_PART_TWO));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    EXPECT_EQ(L"Place a diskette in drive A:", ControlText(wizard.window(), IDC_DISKETTE_HEADING));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+
+    HWND restart = WaitForRestartDialog();
+    ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+    EXPECT_TRUE(SaveScreenshotWhenPainted(restart, L"scenario_builder_restart_dialog"));
+    // FLOPPREP formatted the diskette; the flow wrote its tags, catalogue copy and batch files.
+    auto onDiskette = FilesIn(diskette.path());
+    EXPECT_EQ((Names{L"BVER.BAT", L"DETECT.BAT", L"INSTALL.INI", L"SETPART.BAT", L"fat32.tag", L"fdd.tag"}),
+              NamesOf(onDiskette));
+    EXPECT_EQ(kTagBytes, onDiskette[L"fdd.tag"]);
+    EXPECT_EQ(kTagBytes, onDiskette[L"fat32.tag"]);
+    EXPECT_EQ(Utf16Bytes(L"@set PARTITIONS=2\r\n"), onDiskette[L"SETPART.BAT"]);
+    std::wstring copy;
+    EXPECT_TRUE(ReadUtf16File(diskette / L"INSTALL.INI", copy));
+    // The copy holds the chosen items only, under their places in the CD's catalogue.
+    EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[0]\r\nTitle=Item A\r\n"));
+    EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[2]\r\nTitle=Item C\r\n"));
+    EXPECT_EQ(std::wstring::npos, copy.find(L"Item B"));
+    EXPECT_EQ(1u, CdToolsLogLines().size()) << "FLOPPREP ran once";
+
+    ASSERT_TRUE(PressButton(restart, IDC_RESTART_INSTALL));
+    EXPECT_TRUE(AnswerMessageBox(L"Please leave the CD in the drive", IDOK).window);
+    ASSERT_TRUE(wizard.Ended());
+    std::vector<std::wstring> log = CdToolsLogLines();
+    ASSERT_EQ(2u, log.size());
+    const std::wstring tool = scenario.cd() / L"BIN\\PRIOA.EXE /C 1 [";
+    EXPECT_TRUE(EqualNoCase(tool, log[1].substr(0, tool.size()))) << Narrow(log[1]);
+    EXPECT_NE(std::wstring::npos, log[1].find(L"boot device: diskette drive")) << Narrow(log[1]);
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+    EXPECT_TRUE(scenario.Installed().empty()) << "nothing is installed before the restart";
 }
 
 } // namespace
