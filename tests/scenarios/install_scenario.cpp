@@ -133,11 +133,16 @@ void InstallScenario::SetSystemValue(const std::string& name, const std::string&
 {
     std::string catalogue = ReadFileBytes(cd_ / L"INSTALL.INI");
     size_t line = catalogue.find("\r\n" + name + "=");
-    ASSERT_NE(std::string::npos, line) << name;
-    size_t start = line + name.size() + 3;
-    catalogue.replace(start, catalogue.find("\r\n", start) - start, value);
+    if (line == std::string::npos) {
+        catalogue.insert(catalogue.find("\r\n") + 2, name + "=" + value + "\r\n");
+    } else {
+        size_t start = line + name.size() + 3;
+        catalogue.replace(start, catalogue.find("\r\n", start) - start, value);
+    }
     ASSERT_TRUE(WriteFileBytes(cd_ / L"INSTALL.INI", catalogue));
 }
+
+void InstallScenario::PlayWindows(const wchar_t* version) { SetWineVersionForInstaller(version); }
 
 void InstallScenario::AddCDTools(const std::vector<std::wstring>& tools)
 {

@@ -37,8 +37,10 @@ public:
     // Writes the CD: INSTALL.EXE, the catalogue with `items`, their folders and installers.
     void MakeCD(CDKind kind, const std::vector<ScenarioItem>& items, int installerMilliseconds = 300);
 
-    // Sets a [System] value of the CD's catalogue that MakeCD wrote (the line must be there).
+    // Sets or adds a [System] value of the CD's catalogue that MakeCD wrote.
     void SetSystemValue(const std::string& name, const std::string& value);
+    // The Windows version Wine shows INSTALL.EXE ("win7", "win98", ...); Windows 7 unless set.
+    void PlayWindows(const wchar_t* version);
     // Puts the built stand-ins of the CD's tools (FLOPPREP.EXE, PRIOA.EXE, ...) into its BIN folder.
     void AddCDTools(const std::vector<std::wstring>& tools);
 

@@ -37,11 +37,15 @@ public:
         if (!scenario.WaitForEnd(30000))
             return;
         window_ = WaitForWindow(kBase, 30000);
-        if (!window_)
-            ADD_FAILURE() << "no wizard; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+        MessageBoxView box;
+        if (!window_) {
+            box = WaitForMessageBox(L"", 500);
+            ADD_FAILURE() << "no wizard; message box shown: " << Narrow(box.text);
+        }
+        // The copy that shows the wizard, or the box instead, which goes with the test.
         DWORD processId = 0;
-        GetWindowThreadProcessId(window_, &processId);
-        if (window_)
+        GetWindowThreadProcessId(window_ ? window_ : box.window, &processId);
+        if (processId)
             process_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
     }
     ~RunningWizard()
@@ -232,5 +236,95 @@ TEST(WizardInstallEvent, ConfigurationBuilderWritesTheDisketteAndRestartsFromIt)
     EXPECT_FALSE(scenario.Shortcut());
     EXPECT_TRUE(scenario.Installed().empty()) << "nothing is installed before the restart";
 }
+
+// The restore and the operating-system reinstall: the CD or a boot diskette starts them after the
+// restart. The reinstall is offered on Windows 98 and Me only.
+struct SystemInstall {
+    const char* name;
+    const wchar_t* windows;
+    int typeRadio;
+    const char* bootCDDevice;
+    bool diskettePage;  // the wizard goes on to the diskette page and a diskette is made
+    Names onDiskette;
+    bool reinstallTagOnC;
+    const wchar_t* bootTool;  // the boot-order request the restart makes
+};
+
+class SystemInstallEvents : public ::testing::TestWithParam<SystemInstall> {};
+
+TEST_P(SystemInstallEvents, ConfirmedInTheWizardThenRestartFromTheirBootDevice)
+{
+    const SystemInstall& c = GetParam();
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}});
+    scenario.PlayWindows(c.windows);
+    scenario.SetSystemValue("OSReinstall", "yes");
+    scenario.SetSystemValue("BootCDDevice", c.bootCDDevice);
+    scenario.SetSystemValue("BootCDCommand", "BOOTCD.BAT");
+    scenario.SetSystemValue("BootCDDisk", "1");
+    scenario.SetSystemValue("BootCDPath", "BIN");
+    scenario.SetSystemValue("SciFunctionSupported", "0");
+    scenario.AddCDTools({L"FLOPPREP.EXE", L"PRIOA.EXE"});
+    TempFolder diskette(L"diskette-a");
+    WriteFileBytes(diskette / L"OLD.TXT", "from an earlier use");
+    RemovableDriveA driveA(diskette.path());
+    const wchar_t reinstallTag[] = L"c:\\res.tag";
+    DeleteFileW(reinstallTag);
+    ClearCdToolsLog();
+
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(c.typeRadio));
+    ASSERT_TRUE(wizard.Next());
+    if (c.typeRadio == IDC_TYPE_REINSTALL)
+        EXPECT_TRUE(AnswerMessageBox(L"approximately 200 megabytes", IDOK).window) << "no free-space notice";
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CONFIRM_BUTTON); }))
+        << "no confirmation page; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+    // Nothing goes on before Confirm.
+    const int onward = c.diskettePage ? ID_WIZNEXT : ID_WIZFINISH;
+    ASSERT_TRUE(WaitUntil([&] { return !ControlEnabled(wizard.window(), onward); }));
+    ASSERT_TRUE(PressButton(wizard.window(), IDC_CONFIRM_BUTTON));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), onward); }));
+    if (c.diskettePage) {
+        ASSERT_TRUE(wizard.Next());
+        ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    if (c.diskettePage) {
+        HWND restart = WaitForRestartDialog();
+        ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+        ASSERT_TRUE(PressButton(restart, IDC_RESTART_INSTALL));
+    }
+    if (!c.reinstallTagOnC)
+        EXPECT_TRUE(AnswerMessageBox(L"Please leave the CD in the drive", IDOK, 30000).window);
+    ASSERT_TRUE(wizard.Ended());
+
+    auto onDiskette = FilesIn(diskette.path());
+    EXPECT_EQ(c.onDiskette, NamesOf(onDiskette));
+    for (const auto& file : onDiskette)
+        if (file.first != L"OLD.TXT")
+            EXPECT_EQ(kTagBytes, file.second) << Narrow(file.first);
+    EXPECT_EQ(c.reinstallTagOnC, FileExists(reinstallTag));
+    DeleteFileW(reinstallTag);
+    std::vector<std::wstring> log = CdToolsLogLines();
+    ASSERT_FALSE(log.empty()) << "the restart set no boot device";
+    const std::wstring tool = scenario.cd() / (L"BIN\\" + std::wstring(c.bootTool) + L" [");
+    EXPECT_TRUE(EqualNoCase(tool, log.back().substr(0, tool.size()))) << Narrow(log.back());
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WizardInstallEvent, SystemInstallEvents,
+    ::testing::Values(
+        // The restore always starts from the CD: its confirmation asks for Finish, the diskette stays as it was.
+        SystemInstall{"RestoreWithoutCDStart", L"win7", IDC_TYPE_RESTORE, "no", false, {L"OLD.TXT"}, false,
+                      L"PRIOA.EXE /C 7"},
+        SystemInstall{"ReinstallFromADiskette", L"win98", IDC_TYPE_REINSTALL, "no", true, {L"fdd.tag", L"res.tag"},
+                      false, L"PRIOA.EXE /C 1"},
+        SystemInstall{"ReinstallFromTheCD", L"winme", IDC_TYPE_REINSTALL, "yes", false, {L"OLD.TXT"}, true,
+                      L"PRIOA.EXE /C 7"}),
+    [](const ::testing::TestParamInfo<SystemInstall>& info) { return std::string(info.param.name); });
 
 } // namespace
