@@ -129,6 +129,27 @@ void InstallScenario::MakeCD(CDKind kind, const std::vector<ScenarioItem>& items
     ASSERT_TRUE(WriteFileBytes(cd_ / L"INSTALL.INI", catalogue));
 }
 
+void InstallScenario::SetSystemValue(const std::string& name, const std::string& value)
+{
+    std::string catalogue = ReadFileBytes(cd_ / L"INSTALL.INI");
+    size_t line = catalogue.find("\r\n" + name + "=");
+    if (line == std::string::npos) {
+        catalogue.insert(catalogue.find("\r\n") + 2, name + "=" + value + "\r\n");
+    } else {
+        size_t start = line + name.size() + 3;
+        catalogue.replace(start, catalogue.find("\r\n", start) - start, value);
+    }
+    ASSERT_TRUE(WriteFileBytes(cd_ / L"INSTALL.INI", catalogue));
+}
+
+void InstallScenario::PlayWindows(const wchar_t* version) { SetWineVersionForInstaller(version); }
+
+void InstallScenario::AddCDTools(const std::vector<std::wstring>& tools)
+{
+    for (const std::wstring& tool : tools)
+        ASSERT_TRUE(CopyFileW(BuiltProgramPath(tool.c_str()).c_str(), (cd_ / (L"BIN\\" + tool)).c_str(), FALSE));
+}
+
 std::wstring InstallScenario::ItemCommand(const ScenarioItem& item) const
 {
     return L"TESTINST.EXE /run=" + std::to_wstring(installerMilliseconds_) + L" /log=" + log_ + L" /name=" + item.name +

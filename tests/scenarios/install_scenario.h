@@ -37,6 +37,13 @@ public:
     // Writes the CD: INSTALL.EXE, the catalogue with `items`, their folders and installers.
     void MakeCD(CDKind kind, const std::vector<ScenarioItem>& items, int installerMilliseconds = 300);
 
+    // Sets or adds a [System] value of the CD's catalogue that MakeCD wrote.
+    void SetSystemValue(const std::string& name, const std::string& value);
+    // The Windows version Wine shows INSTALL.EXE ("win7", "win98", ...); Windows 7 unless set.
+    void PlayWindows(const wchar_t* version);
+    // Puts the built stand-ins of the CD's tools (FLOPPREP.EXE, PRIOA.EXE, ...) into its BIN folder.
+    void AddCDTools(const std::vector<std::wstring>& tools);
+
     // What the Configuration Builder leaves before the custom system install's first item, as
     // the program's own writers write it: the list's catalogue copy and the continuation file.
     void PrepareCustomInstall(const std::vector<ScenarioItem>& items);

@@ -1,0 +1,352 @@
+// Installs chosen in the wizard as a user chooses them: INSTALL.EXE started from the CD, its
+// relaunched copy's wizard driven with the mouse and the keyboard, restarts simulated by starting
+// what the startup shortcut names.
+#include "install_scenario.h"
+
+#include "framework/property_sheet.h"
+#include "engine/file_tree.h"
+#include "framework/text.h"
+#include "support/cd_tools_log.h"
+#include "support/removable_drive.h"
+#include "resources/diskette_ids.h"
+#include "resources/select_ids.h"
+#include "resources/wizard_ids.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+const std::wstring kBase = L"Corvane Application and Driver Installer - Corvane X100";
+const std::wstring kAppTitle = L"Corvane Application and Driver Installer";
+const int kEmptyBox = 1, kCheckedBox = 2;
+const std::string kTagBytes("\x31\x30\x00\x00", 4);
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// Wine plays a restart request by running wineboot, which starts what RunOnce and the startup
+// folder name while it runs. Waits until it has finished, so that it cannot start the program
+// of a later test.
+void WaitForRestartPlayed()
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(100)) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof(entry);
+        bool running = false;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+            running = running || _wcsicmp(entry.szExeFile, L"wineboot.exe") == 0;
+        CloseHandle(snapshot);
+        if (!running)
+            return;
+    }
+    ADD_FAILURE() << "the restart is still being played";
+}
+
+// The wizard of the program's relaunched copy, and that copy's process.
+class RunningWizard {
+public:
+    explicit RunningWizard(InstallScenario& scenario)
+    {
+        scenario.Start(L"");
+        // The program on the CD hands over to its copy in the temporary folder.
+        if (!scenario.WaitForEnd(30000))
+            return;
+        window_ = WaitForWindow(kBase, 30000);
+        MessageBoxView box;
+        if (!window_) {
+            box = WaitForMessageBox(L"", 500);
+            ADD_FAILURE() << "no wizard; message box shown: " << Narrow(box.text);
+        }
+        // The copy that shows the wizard, or the box instead, which goes with the test.
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window_ ? window_ : box.window, &processId);
+        if (processId)
+            process_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+    }
+    ~RunningWizard()
+    {
+        if (!process_)
+            return;
+        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0)
+            TerminateProcess(process_, 1);
+        CloseHandle(process_);
+    }
+    RunningWizard(const RunningWizard&) = delete;
+    RunningWizard& operator=(const RunningWizard&) = delete;
+
+    HWND window() const { return window_; }
+    bool Shows(const std::wstring& titleAfterBase) const
+    {
+        return WaitUntil([&] { return WindowText(window_) == kBase + titleAfterBase; }, 15000);
+    }
+    bool Choose(int radio) const
+    {
+        return PressButton(window_, radio) &&
+               WaitUntil([&] { return SendMessageW(FindControl(window_, radio), BM_GETCHECK, 0, 0) == BST_CHECKED; });
+    }
+    bool Next() const { return PressButton(window_, ID_WIZNEXT); }
+    // The program has ended after the wizard's install; false when it still runs.
+    bool Ended(DWORD timeout = 90000) const
+    {
+        if (process_ && WaitForSingleObject(process_, timeout) == WAIT_OBJECT_0) {
+            WaitForRestartPlayed();
+            return true;
+        }
+        ADD_FAILURE() << "the program did not end; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+        return false;
+    }
+
+    // Leaves exactly the rows titled `titles` checked on the item-choice page, toggling the others
+    // with the space bar as a user would.
+    void CheckOnly(const Names& titles) const
+    {
+        HWND list = FindControl(window_, IDC_ITEM_LIST);
+        ASSERT_TRUE(list);
+        Names rows = ListRowTexts(list);
+        for (const std::wstring& title : titles)
+            ASSERT_NE(rows.end(), std::find(rows.begin(), rows.end(), title)) << Narrow(title);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            int wanted = std::count(titles.begin(), titles.end(), rows[row]) ? kCheckedBox : kEmptyBox;
+            int index = static_cast<int>(row);
+            if (ListStateImage(list, index) != wanted)
+                ToggleListRow(list, index);
+            ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, index) == wanted; })) << Narrow(rows[row]);
+        }
+    }
+
+private:
+    HWND window_ = nullptr;
+    HANDLE process_ = nullptr;
+};
+
+// The files directly in `folder`, by name, with their bytes.
+std::map<std::wstring, std::string> FilesIn(const std::wstring& folder)
+{
+    std::map<std::wstring, std::string> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0)
+            files[found.cFileName] = ReadFileBytes(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+Names NamesOf(const std::map<std::wstring, std::string>& files)
+{
+    Names names;
+    for (const auto& file : files)
+        names.push_back(file.first);
+    return names;
+}
+
+// The dialog that follows a prepared boot diskette (the progress dialog has the same caption).
+HWND WaitForRestartDialog()
+{
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = WaitForWindow(kAppTitle, 200);
+        return dialog && FindControl(dialog, IDC_RESTART_INSTALL);
+    }, 60000);
+    return dialog && FindControl(dialog, IDC_RESTART_INSTALL) ? dialog : nullptr;
+}
+
+TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstAndResumes)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "after"}, {L"B", 2, "no"}, {L"C", 3, "no"}});
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    EXPECT_FALSE(scenario.Shortcut()) << "the wizard runs without the startup shortcut";
+
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
+    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
+    wizard.CheckOnly({L"Item B", L"Item A"});
+    ASSERT_TRUE(wizard.Next());
+    // The confirmation lists the checked items in catalogue order.
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    EXPECT_EQ((Names{L"Item A", L"Item B"}), ListRowTexts(FindControl(wizard.window(), IDC_CHOSEN_LIST)));
+    EXPECT_EQ(L"2 item(s) chosen for installation", ControlText(wizard.window(), IDC_CHOSEN_COUNT));
+    EXPECT_TRUE(SaveScreenshotWhenPainted(wizard.window(), L"scenario_wizard_confirm_apps"));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(wizard.Ended());
+
+    // The first item asked for a restart: the program has gone, leaving what the next log-on needs.
+    EXPECT_EQ((Names{L"A"}), scenario.Installed());
+    EXPECT_TRUE(EqualNoCase(scenario.cd() / L"APPS\\A", scenario.InstallerFolder(L"A")));
+    EXPECT_NE(L"(none)", scenario.ContinueFile());
+    std::optional<ShortcutCommand> shortcut = scenario.Shortcut();
+    ASSERT_TRUE(shortcut) << "no startup shortcut to resume from";
+    EXPECT_EQ(L"/auto", shortcut->arguments);
+
+    ASSERT_TRUE(scenario.RestartFromShortcut());
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Installed());
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Started()) << "the unchecked item ran, or one ran twice";
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+    // The resumed automatic run leaves the clean-up of the CD's remains to the next log-on.
+    EXPECT_EQ(L"CBCDDEL.BAT", RunOnceCleanupValue());
+}
+
+TEST(WizardInstallEvent, ConfigurationBuilderWritesTheDisketteAndRestartsFromIt)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}, {L"B", 2, "after"}, {L"C", 3, "no"}});
+    scenario.SetSystemValue("CustomSystemInstall", "yes");
+    scenario.SetSystemValue("MakeDisketteCommand", "MKBOOT.BAT");
+    scenario.SetSystemValue("SciFunctionSupported", "0");  // the boot order is PRIOA's
+    scenario.AddCDTools({L"FLOPPREP.EXE", L"PRIOA.EXE"});
+    TempFolder diskette(L"diskette-a");
+    WriteFileBytes(diskette / L"OLD.TXT", "from an earlier use");
+    RemovableDriveA driveA(diskette.path());
+    ASSERT_TRUE(RemovableDriveA::Ready());
+    ClearCdToolsLog();
+
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_BUILDER));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Corvane Configuration Builder"));
+    wizard.CheckOnly({L"Item A", L"Item C"});
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_PART_TWO); }));
+    ASSERT_TRUE(wizard.Choose(IDC_PART_TWO));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    EXPECT_EQ(L"Place a diskette in drive A:", ControlText(wizard.window(), IDC_DISKETTE_HEADING));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+
+    HWND restart = WaitForRestartDialog();
+    ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+    EXPECT_TRUE(SaveScreenshotWhenPainted(restart, L"scenario_builder_restart_dialog"));
+    // FLOPPREP formatted the diskette; the flow wrote its tags, catalogue copy and batch files.
+    auto onDiskette = FilesIn(diskette.path());
+    EXPECT_EQ((Names{L"BVER.BAT", L"DETECT.BAT", L"INSTALL.INI", L"SETPART.BAT", L"fat32.tag", L"fdd.tag"}),
+              NamesOf(onDiskette));
+    EXPECT_EQ(kTagBytes, onDiskette[L"fdd.tag"]);
+    EXPECT_EQ(kTagBytes, onDiskette[L"fat32.tag"]);
+    EXPECT_EQ(Utf16Bytes(L"@set PARTITIONS=2\r\n"), onDiskette[L"SETPART.BAT"]);
+    std::wstring copy;
+    EXPECT_TRUE(ReadUtf16File(diskette / L"INSTALL.INI", copy));
+    // The copy holds the chosen items only, under their places in the CD's catalogue.
+    EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[0]\r\nTitle=Item A\r\n"));
+    EXPECT_NE(std::wstring::npos, copy.find(L"\r\n[2]\r\nTitle=Item C\r\n"));
+    EXPECT_EQ(std::wstring::npos, copy.find(L"Item B"));
+    EXPECT_EQ(1u, CdToolsLogLines().size()) << "FLOPPREP ran once";
+
+    ASSERT_TRUE(PressButton(restart, IDC_RESTART_INSTALL));
+    EXPECT_TRUE(AnswerMessageBox(L"Please leave the CD in the drive", IDOK).window);
+    ASSERT_TRUE(wizard.Ended());
+    std::vector<std::wstring> log = CdToolsLogLines();
+    ASSERT_EQ(2u, log.size());
+    const std::wstring tool = scenario.cd() / L"BIN\\PRIOA.EXE /C 1 [";
+    EXPECT_TRUE(EqualNoCase(tool, log[1].substr(0, tool.size()))) << Narrow(log[1]);
+    EXPECT_NE(std::wstring::npos, log[1].find(L"boot device: diskette drive")) << Narrow(log[1]);
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+    EXPECT_TRUE(scenario.Installed().empty()) << "nothing is installed before the restart";
+}
+
+// The restore and the operating-system reinstall: the CD or a boot diskette starts them after the
+// restart. The reinstall is offered on Windows 98 and Me only.
+struct SystemInstall {
+    const char* name;
+    const wchar_t* windows;
+    int typeRadio;
+    const char* bootCDDevice;
+    bool diskettePage;  // the wizard goes on to the diskette page and a diskette is made
+    Names onDiskette;
+    bool reinstallTagOnC;
+    const wchar_t* bootTool;  // the boot-order request the restart makes
+};
+
+class SystemInstallEvents : public ::testing::TestWithParam<SystemInstall> {};
+
+TEST_P(SystemInstallEvents, ConfirmedInTheWizardThenRestartFromTheirBootDevice)
+{
+    const SystemInstall& c = GetParam();
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}});
+    scenario.PlayWindows(c.windows);
+    scenario.SetSystemValue("OSReinstall", "yes");
+    scenario.SetSystemValue("BootCDDevice", c.bootCDDevice);
+    scenario.SetSystemValue("BootCDCommand", "BOOTCD.BAT");
+    scenario.SetSystemValue("BootCDDisk", "1");
+    scenario.SetSystemValue("BootCDPath", "BIN");
+    scenario.SetSystemValue("SciFunctionSupported", "0");
+    scenario.AddCDTools({L"FLOPPREP.EXE", L"PRIOA.EXE"});
+    TempFolder diskette(L"diskette-a");
+    WriteFileBytes(diskette / L"OLD.TXT", "from an earlier use");
+    RemovableDriveA driveA(diskette.path());
+    const wchar_t reinstallTag[] = L"c:\\res.tag";
+    DeleteFileW(reinstallTag);
+    ClearCdToolsLog();
+
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(c.typeRadio));
+    ASSERT_TRUE(wizard.Next());
+    if (c.typeRadio == IDC_TYPE_REINSTALL)
+        EXPECT_TRUE(AnswerMessageBox(L"approximately 200 megabytes", IDOK).window) << "no free-space notice";
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CONFIRM_BUTTON); }))
+        << "no confirmation page; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+    // Nothing goes on before Confirm.
+    const int onward = c.diskettePage ? ID_WIZNEXT : ID_WIZFINISH;
+    ASSERT_TRUE(WaitUntil([&] { return !ControlEnabled(wizard.window(), onward); }));
+    ASSERT_TRUE(PressButton(wizard.window(), IDC_CONFIRM_BUTTON));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), onward); }));
+    if (c.diskettePage) {
+        ASSERT_TRUE(wizard.Next());
+        ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    if (c.diskettePage) {
+        HWND restart = WaitForRestartDialog();
+        ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
+        ASSERT_TRUE(PressButton(restart, IDC_RESTART_INSTALL));
+    }
+    if (!c.reinstallTagOnC)
+        EXPECT_TRUE(AnswerMessageBox(L"Please leave the CD in the drive", IDOK, 30000).window);
+    ASSERT_TRUE(wizard.Ended());
+
+    auto onDiskette = FilesIn(diskette.path());
+    EXPECT_EQ(c.onDiskette, NamesOf(onDiskette));
+    for (const auto& file : onDiskette)
+        if (file.first != L"OLD.TXT")
+            EXPECT_EQ(kTagBytes, file.second) << Narrow(file.first);
+    EXPECT_EQ(c.reinstallTagOnC, FileExists(reinstallTag));
+    DeleteFileW(reinstallTag);
+    std::vector<std::wstring> log = CdToolsLogLines();
+    ASSERT_FALSE(log.empty()) << "the restart set no boot device";
+    const std::wstring tool = scenario.cd() / (L"BIN\\" + std::wstring(c.bootTool) + L" [");
+    EXPECT_TRUE(EqualNoCase(tool, log.back().substr(0, tool.size()))) << Narrow(log.back());
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WizardInstallEvent, SystemInstallEvents,
+    ::testing::Values(
+        // The restore always starts from the CD: its confirmation asks for Finish, the diskette stays as it was.
+        SystemInstall{"RestoreWithoutCDStart", L"win7", IDC_TYPE_RESTORE, "no", false, {L"OLD.TXT"}, false,
+                      L"PRIOA.EXE /C 7"},
+        SystemInstall{"ReinstallFromADiskette", L"win98", IDC_TYPE_REINSTALL, "no", true, {L"fdd.tag", L"res.tag"},
+                      false, L"PRIOA.EXE /C 1"},
+        SystemInstall{"ReinstallFromTheCD", L"winme", IDC_TYPE_REINSTALL, "yes", false, {L"OLD.TXT"}, true,
+                      L"PRIOA.EXE /C 7"}),
+    [](const ::testing::TestParamInfo<SystemInstall>& info) { return std::string(info.param.name); });
+
+} // namespace
