@@ -142,6 +142,7 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
         for (DWORD start = GetTickCount(); !reached() && GetTickCount() - start < 60000; Sleep(5)) {
             if (!scenario.Running() && scenario.Shortcut() && !reached()) {
                 // The run asked for a restart before the point: the machine restarts.
+                scenario.EndWhatWineRestarted();
                 scenario.Start(L"/auto");
                 ++starts;
             }

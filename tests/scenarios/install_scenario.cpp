@@ -52,13 +52,13 @@ void SetWineVersionForInstaller(const wchar_t* version)
                     static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
 }
 
-void KillInstallers()
+void TerminateProcessesNamed(const wchar_t* name)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"TESTINST.EXE") != 0)
+        if (_wcsicmp(entry.szExeFile, name) != 0)
             continue;
         if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
             TerminateProcess(process, 1);
@@ -68,6 +68,20 @@ void KillInstallers()
     }
     CloseHandle(snapshot);
 }
+
+bool IsProcessRunning(const wchar_t* name)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    bool running = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running; more = Process32NextW(snapshot, &entry))
+        running = _wcsicmp(entry.szExeFile, name) == 0;
+    CloseHandle(snapshot);
+    return running;
+}
+
+void KillInstallers() { TerminateProcessesNamed(L"TESTINST.EXE"); }
 
 } // namespace
 
@@ -102,6 +116,7 @@ InstallScenario::InstallScenario() : wmi_(kMachine), cdRoot_(L"Software\\VazizoV
 InstallScenario::~InstallScenario()
 {
     program_.reset();
+    EndWhatWineRestarted();
     KillInstallers();
     RemoveRunState();
     RegDeleteKeyW(HKEY_CURRENT_USER, kWineVersionKey);
@@ -245,8 +260,26 @@ std::optional<ShortcutCommand> InstallScenario::Shortcut() const
     return command;
 }
 
+void WaitForRestartPlayed()
+{
+    for (DWORD start = GetTickCount(); IsProcessRunning(L"wineboot.exe"); Sleep(100)) {
+        if (GetTickCount() - start > 60000) {
+            ADD_FAILURE() << "the restart is still being played";
+            return;
+        }
+    }
+}
+
+void InstallScenario::EndWhatWineRestarted()
+{
+    WaitForRestartPlayed();
+    if (!Running())
+        TerminateProcessesNamed(L"INSTALL.EXE");
+}
+
 bool InstallScenario::RestartFromShortcut()
 {
+    EndWhatWineRestarted();
     std::optional<ShortcutCommand> shortcut = Shortcut();
     if (!shortcut)
         return false;

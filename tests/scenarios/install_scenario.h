@@ -27,6 +27,9 @@ struct ShortcutCommand {
     std::wstring arguments;
 };
 
+// Waits until Wine has finished playing a restart request (wineboot has ended).
+void WaitForRestartPlayed();
+
 class InstallScenario {
 public:
     InstallScenario();
@@ -56,6 +59,9 @@ public:
     bool Running() const;
     // Ends the program and any installer of its at once, as a power cut would.
     void Kill();
+    // Wine plays a restart request by running wineboot, which itself starts what the startup
+    // folder names; the scenarios play the restart themselves, so that copy is ended first.
+    void EndWhatWineRestarted();
     // The startup shortcut as the shell reads it; nothing when there is none.
     std::optional<ShortcutCommand> Shortcut() const;
     // The next log-on after a restart: runs what the shortcut names; false without a shortcut.

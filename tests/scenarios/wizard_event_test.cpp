@@ -28,25 +28,6 @@ const std::string kTagBytes("\x31\x30\x00\x00", 4);
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// Wine plays a restart request by running wineboot, which starts what RunOnce and the startup
-// folder name while it runs. Waits until it has finished, so that it cannot start the program
-// of a later test.
-void WaitForRestartPlayed()
-{
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(100)) {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry = {};
-        entry.dwSize = sizeof(entry);
-        bool running = false;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-            running = running || _wcsicmp(entry.szExeFile, L"wineboot.exe") == 0;
-        CloseHandle(snapshot);
-        if (!running)
-            return;
-    }
-    ADD_FAILURE() << "the restart is still being played";
-}
-
 // The wizard of the program's relaunched copy, and that copy's process.
 class RunningWizard {
 public:
