@@ -10,5 +10,6 @@ bool RunApplicationsInstall(CInstallApp& app)
     kind.queueSelectedOnly = true;
     kind.prePostCommands = true;
     kind.pollMilliseconds = 200;
+    kind.history = HistoryRun::Applications;
     return RunInstall(app, kind);
 }

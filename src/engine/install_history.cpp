@@ -69,6 +69,12 @@ unsigned long long FileSize(const std::wstring& path)
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::wstring& RedirectedRunHistoryPath()
+{
+    static std::wstring path;
+    return path;
+}
+
 } // namespace
 
 const wchar_t* HistoryRunName(HistoryRun kind)
@@ -88,6 +94,14 @@ std::wstring DefaultInstallHistoryPath()
         return std::wstring();
     return std::wstring(folder) + L"\\" + kFolderName + L"\\" + kLogName;
 }
+
+std::wstring InstallRunHistoryPath()
+{
+    const std::wstring& redirected = RedirectedRunHistoryPath();
+    return redirected.empty() ? DefaultInstallHistoryPath() : redirected;
+}
+
+void SetInstallRunHistoryPath(const std::wstring& path) { RedirectedRunHistoryPath() = path; }
 
 InstallHistory::InstallHistory(HistoryRun kind, std::wstring path) : kind_(kind), path_(std::move(path)) {}
 

@@ -25,6 +25,11 @@ constexpr unsigned long kHistoryMaxBytes = 1024 * 1024;
 // The log's place on this machine; empty when the system cannot name the common data folder.
 std::wstring DefaultInstallHistoryPath();
 
+// The log the install runs append to: the default place unless it has been put elsewhere, as
+// tests do to keep the machine's log out of their checks. Empty puts it back.
+std::wstring InstallRunHistoryPath();
+void SetInstallRunHistoryPath(const std::wstring& path);
+
 // What a run started for one step: an item's installer, or the pre- or post-install command.
 struct HistoryStep {
     std::wstring title;

@@ -45,7 +45,10 @@ void SetPath(const std::wstring& value) { SetEnvironmentVariableW(L"PATH", value
 
 class InstallRun {
 public:
-    InstallRun(CInstallApp& app, const InstallRunKind& kind) : app_(app), kind_(kind), catalogue_(*kind.catalogue) {}
+    InstallRun(CInstallApp& app, const InstallRunKind& kind)
+        : app_(app), kind_(kind), catalogue_(*kind.catalogue), history_(kind.history, InstallRunHistoryPath())
+    {
+    }
 
     bool Run();
 
@@ -54,23 +57,28 @@ private:
     enum class InstallerResult { Ran, NotStarted, GaveUp };
 
     void BuildFreshQueue();
-    void RunPreOrPostCommand(const std::wstring& disk, const std::wstring& path, const std::wstring& command);
+    void RecordRunStart();
+    void RunPreOrPostCommand(const wchar_t* title, const std::wstring& disk, const std::wstring& path,
+                             const std::wstring& command);
+    DWORD WaitForCommand(PROCESS_INFORMATION& process);
     ItemOutcome InstallItem(size_t position);
-    InstallerResult RunInstaller(const CInstallObject& item);
+    InstallerResult RunInstaller(const CInstallObject& item, int position);
     void ShowProgress(size_t position, const CInstallObject& item);
     bool WaitForDisk(const std::wstring& disk);
     bool EnterFolder(const std::wstring& folder, const std::wstring& disk);
     bool AskUnlessUserExits(const std::wstring& text);
     bool PrepareWorkCopy(const std::wstring& autoPath);
     void RemoveWorkCopy(const std::wstring& autoPath);
-    void WaitForInstaller(PROCESS_INFORMATION& process);
+    DWORD WaitForInstaller(PROCESS_INFORMATION& process, int position);
+    void RecordStop(int position);
     void PauseWithDialog(DWORD milliseconds);
     void SaveResumeState(int startPosition);
-    bool RequestRestart(int startPosition);
+    bool RequestRestart(HistoryRestart when, const CInstallObject& item, int startPosition);
     void Complete();
     void LeaveCleanupBatch();
     void ReleaseImageStateAfterGivingUp();
     bool FinishRun(bool allPositionsDone);
+    void DecideEndOfRunRestart();
 
     CInstallApp& app_;
     const InstallRunKind& kind_;
@@ -79,6 +87,8 @@ private:
     std::unique_ptr<CDlgInstallProgress> dialog_;
     std::wstring savedPath_;
     bool workFolderUsable_ = true;
+    InstallHistory history_;
+    bool stopRecorded_ = false;
 };
 
 void InstallRun::BuildFreshQueue()
@@ -93,17 +103,20 @@ bool InstallRun::Run()
 {
     if (!app_.m_bResumed)
         BuildFreshQueue();
+    RecordRunStart();
     dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
     dialog_->PlayAnimation();
     if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
-        RunPreOrPostCommand(catalogue_.PreInstallDisk, catalogue_.PreInstallPath, catalogue_.PreInstallCommand);
+        RunPreOrPostCommand(L"Pre-install command", catalogue_.PreInstallDisk, catalogue_.PreInstallPath, catalogue_.PreInstallCommand);
         PauseWithDialog(kPreInstallSettleMilliseconds);
     }
     savedPath_ = ReadPath();
     const size_t count = app_.m_arrContinue.size();
     for (size_t position = static_cast<size_t>(app_.m_nContinueValue); position < count; ++position) {
-        if (stopRequest_ != StopNone)
+        if (stopRequest_ != StopNone) {
+            RecordStop(static_cast<int>(position));
             return FinishRun(false);
+        }
         switch (InstallItem(position)) {
         case ItemOutcome::Next: break;
         case ItemOutcome::Restarting: return true;
@@ -115,16 +128,39 @@ bool InstallRun::Run()
     return FinishRun(true);
 }
 
-// Waited for with the dialog serviced; the command's own result is not judged.
-void InstallRun::RunPreOrPostCommand(const std::wstring& disk, const std::wstring& path, const std::wstring& command)
+void InstallRun::RecordRunStart()
 {
+    if (app_.m_bResumed)
+        history_.RunResumed(app_.m_nContinueValue, app_.m_arrContinue.size());
+    else
+        history_.RunStarted(app_.m_arrContinue.size());
+}
+
+// Waited for with the dialog serviced; the command's own result is not judged, only recorded.
+void InstallRun::RunPreOrPostCommand(const wchar_t* title, const std::wstring& disk, const std::wstring& path,
+                                     const std::wstring& command)
+{
+    const HistoryStep step = {title, command, WorkingFolder(app_.m_strCDRoot, path)};
     PROCESS_INFORMATION process;
-    if (!RunProcess(app_, process, disk, path, command, command, SW_HIDE, true))
+    const DWORD start = GetTickCount();
+    if (!RunProcess(app_, process, disk, path, command, command, SW_HIDE, true)) {
+        history_.StepNotStarted(step, GetLastError());
         return;
+    }
+    DWORD exitCode = WaitForCommand(process);
+    history_.StepFinished(step, exitCode, GetTickCount() - start);
+}
+
+// The exit code once the process has ended; both handles are closed.
+DWORD InstallRun::WaitForCommand(PROCESS_INFORMATION& process)
+{
     while (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) == WAIT_TIMEOUT)
         dialog_->PumpMessages();
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return exitCode;
 }
 
 InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
@@ -133,7 +169,7 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
     const CInstallObject& item = catalogue_.GetAt(app_.m_arrContinue[position]);
     // The first item of a resumed run is the one whose restart has just happened.
     bool firstOfResumedRun = app_.m_bResumed && here == app_.m_nContinueValue;
-    if (RestartsBefore(item.Reboot) && !firstOfResumedRun && RequestRestart(here))
+    if (RestartsBefore(item.Reboot) && !firstOfResumedRun && RequestRestart(HistoryRestart::Before, item, here))
         return ItemOutcome::Restarting;
     // An unexpected restart during this item resumes after it.
     SaveResumeState(here + 1);
@@ -143,20 +179,26 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
         app_.m_nRestartMode = ShutdownRequested;
     ShowProgress(position, item);
 
-    InstallerResult result = RunInstaller(item);
+    InstallerResult result = RunInstaller(item, here);
     if (result == InstallerResult::GaveUp)
         return ItemOutcome::GaveUp;
     // A user who asked to stop gets no restart for the items that would have followed.
-    if (stopRequest_ != StopNone)
-        return kind_.stopEndsAtOnce ? ItemOutcome::Stopped : ItemOutcome::Next;
+    if (stopRequest_ != StopNone) {
+        RecordStop(here);
+        if (!kind_.stopEndsAtOnce)
+            return ItemOutcome::Next;
+        history_.RunEnded(HistoryEnd::StoppedByUser);
+        return ItemOutcome::Stopped;
+    }
     bool moreFollow = position + 1 < app_.m_arrContinue.size();
-    if (result == InstallerResult::Ran && RestartsAfter(item.Reboot) && moreFollow && RequestRestart(here + 1))
+    if (result == InstallerResult::Ran && RestartsAfter(item.Reboot) && moreFollow &&
+        RequestRestart(HistoryRestart::After, item, here + 1))
         return ItemOutcome::Restarting;
     return ItemOutcome::Next;
 }
 
 // From the CD, or from its copy in the work folder; hidden, and waited for.
-InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item)
+InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item, int position)
 {
     if (!WaitForDisk(item.AutoDisk))
         return InstallerResult::GaveUp;
@@ -169,11 +211,15 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item)
         SetPath(toolPath);
 
     std::wstring commandLine = fromWorkFolder ? folder + L"\\" + item.AutoCommand : item.AutoCommand;
+    const HistoryStep step = {item.Title, commandLine, folder};
     PROCESS_INFORMATION process;
+    const DWORD start = GetTickCount();
     DWORD error = StartProcess(commandLine, folder, SW_HIDE, process);
     if (error == ERROR_SUCCESS) {
-        WaitForInstaller(process);
+        DWORD exitCode = WaitForInstaller(process, position);
+        history_.StepFinished(step, exitCode, GetTickCount() - start);
     } else {
+        history_.StepNotStarted(step, error);
         dialog_->StopAnimation();
         PromptString(MB_OK | MB_ICONWARNING, IDS_INSTALL_FAILED, item.Title, SystemErrorText(error));
         dialog_->PlayAnimation();
@@ -219,6 +265,7 @@ bool InstallRun::AskUnlessUserExits(const std::wstring& text)
     }
     ReleaseImageStateAfterGivingUp();
     dialog_.reset();
+    history_.RunEnded(HistoryEnd::GaveUp);
     return false;
 }
 
@@ -247,22 +294,35 @@ void InstallRun::RemoveWorkCopy(const std::wstring& autoPath)
 
 // Looked at every poll interval while the dialog is serviced. The process handle tells when it
 // has ended, so an installer whose exit code happens to equal STILL_ACTIVE cannot hold the run.
-void InstallRun::WaitForInstaller(PROCESS_INFORMATION& process)
+// The installer's exit code.
+DWORD InstallRun::WaitForInstaller(PROCESS_INFORMATION& process, int position)
 {
     dialog_->SetInstallerThread(process.hThread);
-    for (;;) {
-        DWORD exitCode = 0;
-        if (!GetExitCodeProcess(process.hProcess, &exitCode))
-            break;
+    DWORD exitCode = 0;
+    while (GetExitCodeProcess(process.hProcess, &exitCode)) {
         dialog_->PumpMessages();
-        if (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) != WAIT_TIMEOUT)
+        if (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) != WAIT_TIMEOUT) {
+            GetExitCodeProcess(process.hProcess, &exitCode);
             break;
-        if (stopRequest_ == StopNow)
+        }
+        if (stopRequest_ == StopNow) {
+            RecordStop(position);
             TerminateProcess(process.hProcess, 0);
+        }
     }
     dialog_->SetInstallerThread(nullptr);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return exitCode;
+}
+
+// Once a run: the stop as the user asked for it, at the item it was seen at.
+void InstallRun::RecordStop(int position)
+{
+    if (stopRecorded_)
+        return;
+    stopRecorded_ = true;
+    history_.StoppedByUser(stopRequest_, position);
 }
 
 // The window keeps painting meanwhile, so the user sees where the run stands.
@@ -283,16 +343,19 @@ void InstallRun::SaveResumeState(int startPosition)
 
 // The state for the resumed run goes first. A refused request lets the run go on, and with it
 // the window that shows it and takes its Cancel.
-bool InstallRun::RequestRestart(int startPosition)
+bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item, int startPosition)
 {
     SaveResumeState(startPosition);
     dialog_->DestroyWindow();
     EnablePrivilege(L"SeShutdownPrivilege");
-    if (!Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE)) {
+    bool accepted = Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE);
+    history_.RestartRequested(when, item.Title, startPosition, accepted);
+    if (!accepted) {
         dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
         dialog_->PlayAnimation();
         return false;
     }
+    history_.RunEnded(HistoryEnd::Restarting);
     app_.m_bRestartInitiated = true;
     PostQuitMessage(18);
     dialog_.reset();
@@ -331,17 +394,29 @@ bool InstallRun::FinishRun(bool allPositionsDone)
     dialog_->DestroyWindow();
     SetPath(savedPath_);
     if (kind_.prePostCommands && app_.m_bAuto && !catalogue_.PostInstallCommand.empty())
-        RunPreOrPostCommand(catalogue_.PostInstallDisk, catalogue_.PostInstallPath, catalogue_.PostInstallCommand);
-    if (app_.m_nRestartMode == RestartRequested) {
-        if (PromptString(MB_OKCANCEL | MB_ICONINFORMATION, IDS_RESTART_REMOVE_MEDIA) == IDCANCEL)
-            app_.m_nRestartMode = RestartNone;
-        else
-            app_.m_nBootDevice = BootDeviceNone;
-    }
+        RunPreOrPostCommand(L"Post-install command", catalogue_.PostInstallDisk, catalogue_.PostInstallPath,
+                            catalogue_.PostInstallCommand);
+    DecideEndOfRunRestart();
     if (allPositionsDone && IsVistaOrWindows7(app_.m_nOSType) && Modes().CTOMode)
         RunCleanupTool(app_);
     dialog_.reset();
+    history_.RunEnded(stopRequest_ == StopNone ? HistoryEnd::Completed : HistoryEnd::StoppedByUser);
     return stopRequest_ == StopNone;
+}
+
+// The restart or shutdown that follows the run, as far as it is decided here.
+void InstallRun::DecideEndOfRunRestart()
+{
+    if (app_.m_nRestartMode == RestartRequested) {
+        if (PromptString(MB_OKCANCEL | MB_ICONINFORMATION, IDS_RESTART_REMOVE_MEDIA) == IDCANCEL) {
+            app_.m_nRestartMode = RestartNone;
+            history_.EndOfRunRestart(false, false);
+            return;
+        }
+        app_.m_nBootDevice = BootDeviceNone;
+    }
+    if (app_.m_nRestartMode != RestartNone)
+        history_.EndOfRunRestart(app_.m_nRestartMode == ShutdownRequested, true);
 }
 
 } // namespace

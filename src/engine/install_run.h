@@ -3,6 +3,8 @@
 // disk: a queue of items in Level order, each started hidden and waited for, restarts where an
 // item asks for one, and the state a resumed run needs written before every step that may end
 // in a restart.
+#include "engine/install_history.h"
+
 #include <windows.h>
 
 #include <string>
@@ -21,6 +23,7 @@ struct InstallRunKind {
     bool keepShortcutCurrent;        // the startup shortcut is made again with every saved state
     bool useWorkFolder;              // items are copied to the work folder and run from there
     bool stopEndsAtOnce;             // a stop after an installer ends the run without its last steps
+    HistoryRun history;              // the kind the install history names the run by
 };
 
 // Runs the install described by `kind`, fresh or resumed (app.m_bResumed). True when it ended

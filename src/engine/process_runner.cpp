@@ -51,13 +51,6 @@ bool EnterFolder(const std::wstring& folder, const std::wstring& disk, AskToRetr
     return true;
 }
 
-std::wstring WorkingFolder(const std::wstring& cdRoot, const std::wstring& path)
-{
-    if (path.empty() || path[0] == L'\\')
-        return cdRoot;
-    return cdRoot + L"\\" + path;
-}
-
 // The launcher's path is quoted: a CD root with blanks must not make the system guess the program.
 std::wstring CommandLineFor(const std::wstring& cdRoot, const std::wstring& command, bool useConsoleLauncher)
 {
@@ -176,6 +169,13 @@ void CloseProcessHandles(PROCESS_INFORMATION& process)
 
 } // namespace
 
+std::wstring WorkingFolder(const std::wstring& cdRoot, const std::wstring& path)
+{
+    if (path.empty() || path[0] == L'\\')
+        return cdRoot;
+    return cdRoot + L"\\" + path;
+}
+
 std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk)
 {
     return cdRoot + L"\\DISK." + disk;
@@ -251,6 +251,7 @@ bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std:
     if ((NeedsDiskCheck(disk) && !WaitForDisk(app.m_strCDRoot, disk, RetryUnlessUserExits)) ||
         !EnterFolder(folder, disk, RetryUnlessUserExits)) {
         ReleaseImageStateAfterGivingUp(app);
+        SetLastError(ERROR_CANCELLED);
         return false;
     }
     DWORD error = StartProcess(CommandLineFor(app.m_strCDRoot, command, useConsoleLauncher), folder, showMode,
@@ -258,6 +259,7 @@ bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std:
     if (error == ERROR_SUCCESS)
         return true;
     PromptString(MB_OK | MB_ICONWARNING, IDS_EXECUTE_FAILED, title, SystemErrorText(error));
+    SetLastError(error);
     return false;
 }
 

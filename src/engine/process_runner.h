@@ -14,7 +14,8 @@ class CInstallApp;
 // CD's "SHELLRUN.EXE" when the CD has one. `title` names the command in the start-failure message.
 // True when the process started: the caller owns both handles in `process` and closes them.
 // False for an empty command, when the user gave up at an insert-CD or folder prompt, or when the
-// process could not be started (the user has been told).
+// process could not be started (the user has been told); the last error then tells which:
+// ERROR_CANCELLED for a user who gave up, else the system's reason.
 bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std::wstring& disk,
                 const std::wstring& path, const std::wstring& command, const std::wstring& title, int showMode,
                 bool useConsoleLauncher);
@@ -29,6 +30,8 @@ bool RunCleanupTool(const CInstallApp& app);
 
 // Building blocks shared with the install runs.
 
+// The working folder RunProcess gives a command with catalogue path `path`.
+std::wstring WorkingFolder(const std::wstring& cdRoot, const std::wstring& path);
 // The folder that stands for disk `disk` of a CD set.
 std::wstring DiskFolder(const std::wstring& cdRoot, const std::wstring& disk);
 // Shows `text` with Retry and Cancel; Cancel asks "Are you sure you want to exit?", and only OK

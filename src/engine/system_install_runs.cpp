@@ -8,7 +8,8 @@ namespace {
 
 // Both runs install from their own list, copy each item to the work folder, and keep the
 // continuation, the catalogue copy and the startup shortcut current before every item.
-InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCatalogueCopy)(const CInstallObjectArray&, int))
+InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCatalogueCopy)(const CInstallObjectArray&, int),
+                                 HistoryRun history)
 {
     InstallRunKind kind = {};
     kind.catalogue = &catalogue;
@@ -19,6 +20,7 @@ InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCata
     kind.keepShortcutCurrent = true;
     kind.useWorkFolder = true;
     kind.stopEndsAtOnce = true;
+    kind.history = history;
     return kind;
 }
 
@@ -28,10 +30,10 @@ InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCata
 // holds that whole catalogue: whichever way the program resumes, the indexes find their items.
 bool RunSilentSystemInstall(CInstallApp& app)
 {
-    return RunInstall(app, SystemInstallKind(app.m_autoInstallCatalogue, WriteSilentCatalogue));
+    return RunInstall(app, SystemInstallKind(app.m_autoInstallCatalogue, WriteSilentCatalogue, HistoryRun::Silent));
 }
 
 bool RunCustomSystemInstall(CInstallApp& app)
 {
-    return RunInstall(app, SystemInstallKind(app.m_continuationCatalogue, WriteWorkCatalogue));
+    return RunInstall(app, SystemInstallKind(app.m_continuationCatalogue, WriteWorkCatalogue, HistoryRun::Custom));
 }

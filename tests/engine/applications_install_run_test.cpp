@@ -26,6 +26,10 @@ protected:
     {
         return AddItem(app.m_catalogue, name, level, reboot);
     }
+    std::wstring Finished(const CInstallObject& item, DWORD exitCode = 0) const
+    {
+        return FinishedEvent(L"applications", item.Title, exitCode, item.AutoCommand, cd / item.AutoPath);
+    }
 };
 
 TEST_F(ApplicationsRun, InstallsTheCheckedItemsByLevelKeepingCatalogueOrderWithinALevel)
@@ -227,6 +231,8 @@ TEST_P(PromptCases, AsksForTheDiskOrFolderUntilItIsThereOrTheUserGivesUp)
     }
     // Giving up leaves the continuation for a later start to deal with.
     EXPECT_EQ(c.result ? L"(none)" : L",0,1", ContinueFileNow());
+    EXPECT_EQ(c.result ? L"[applications] run ended: completed" : L"[applications] run ended: given up at a prompt",
+              History().back());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,6 +268,37 @@ TEST_F(ApplicationsRun, AnInstallerThatDoesNotStartIsReportedAndTheRunGoesOn)
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(0u, boxes.shown()[0].text.find(L"Error installing:\nItem A\n\n")) << boxes.shown()[0].text;
     EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes.shown()[0].icon());
+    Names history = History();
+    ASSERT_EQ(4u, history.size());
+    EXPECT_EQ(0u, history[1].find(L"[applications] item \"Item A\": not started, error ")) << history[1].c_str();
+    EXPECT_NE(std::wstring::npos, history[1].find(L"); command \"Z:\\missing\\nothing.exe\" in \"" + (cd / L"APP") + L"\""))
+        << history[1].c_str();
+    EXPECT_EQ(Finished(app.m_catalogue.GetAt(1)), history[2]);
+}
+
+// The catalogue's commands are recorded like items, also one that did not start.
+TEST_F(ApplicationsRun, RecordsThePreAndPostCommandsInTheHistory)
+{
+    app.m_bAuto = true;
+    app.m_catalogue.PreInstallDisk = app.m_catalogue.PostInstallDisk = L"1";
+    app.m_catalogue.PreInstallPath = L"APP";
+    app.m_catalogue.PreInstallCommand = LoggingCommand(L"PRE", L"/exit=7");
+    app.m_catalogue.PostInstallPath = L"";
+    app.m_catalogue.PostInstallCommand = L"Z:\\missing\\post.exe";
+    const CInstallObject& item = Add(L"A");
+    ScriptedMessageBox boxes({IDOK});
+    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_EQ((Names{L"PRE", L"A"}), Installed());
+    Names history = History();
+    ASSERT_EQ(5u, history.size());
+    EXPECT_EQ(L"[applications] run started: 1 item(s) to install", history[0]);
+    EXPECT_EQ(FinishedEvent(L"applications", L"Pre-install command", 7, app.m_catalogue.PreInstallCommand, cd / L"APP"),
+              history[1]);
+    EXPECT_EQ(Finished(item), history[2]);
+    EXPECT_EQ(0u, history[3].find(L"[applications] item \"Post-install command\": not started, error ")) << history[3].c_str();
+    EXPECT_NE(std::wstring::npos, history[3].find(L"); command \"Z:\\missing\\post.exe\" in \"" + cd.path() + L"\""))
+        << history[3].c_str();
+    EXPECT_EQ(L"[applications] run ended: completed", history[4]);
 }
 
 // Pre- and post-install commands belong to automatic mode; a resumed run had its pre-install.
@@ -304,6 +341,7 @@ struct EndOfRunCase {
     bool asked;
     int modeAfter;
     int bootDeviceAfter;
+    const wchar_t* recorded;  // the history's event for the end-of-run restart; null for none
 };
 
 class EndOfRunCases : public ApplicationsRun, public ::testing::WithParamInterface<EndOfRunCase> {};
@@ -313,7 +351,7 @@ TEST_P(EndOfRunCases, DecidesTheRestartAtTheEnd)
     const EndOfRunCase& c = GetParam();
     app.m_nRestartMode = c.modeBefore;
     app.m_nBootDevice = BootDeviceCD;
-    Add(L"A", 1, c.reboot);
+    const CInstallObject& item = Add(L"A", 1, c.reboot);
     ScriptedMessageBox boxes({c.answer});
     EXPECT_TRUE(RunApplicationsInstall(app));
     ASSERT_EQ(c.asked ? 1u : 0u, boxes.shown().size());
@@ -323,16 +361,23 @@ TEST_P(EndOfRunCases, DecidesTheRestartAtTheEnd)
     }
     EXPECT_EQ(c.modeAfter, app.m_nRestartMode);
     EXPECT_EQ(c.bootDeviceAfter, app.m_nBootDevice);
+    Names history = History();
+    ASSERT_LE(3u, history.size());
+    EXPECT_EQ(c.recorded ? std::wstring(L"[applications] ") + c.recorded : Finished(item), history[history.size() - 2]);
+    EXPECT_EQ(L"[applications] run ended: completed", history.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ApplicationsRun, EndOfRunCases,
-    ::testing::Values(EndOfRunCase{"YesConfirmed", RebootYes, RestartNone, IDOK, true, RestartRequested, BootDeviceNone},
-                      EndOfRunCase{"YesCancelled", RebootYes, RestartNone, IDCANCEL, true, RestartNone, BootDeviceCD},
+    ::testing::Values(EndOfRunCase{"YesConfirmed", RebootYes, RestartNone, IDOK, true, RestartRequested, BootDeviceNone,
+                                   L"restart at the end of the run: requested"},
+                      EndOfRunCase{"YesCancelled", RebootYes, RestartNone, IDCANCEL, true, RestartNone, BootDeviceCD,
+                                   L"restart at the end of the run: declined by the user"},
                       EndOfRunCase{"YesInAutomaticMode", RebootYes, RestartByCommandLine, IDOK, false,
-                                   RestartByCommandLine, BootDeviceCD},
-                      EndOfRunCase{"Shutdown", RebootShutdown, RestartNone, IDOK, false, ShutdownRequested, BootDeviceCD},
-                      EndOfRunCase{"No", RebootNo, RestartNone, IDOK, false, RestartNone, BootDeviceCD}),
+                                   RestartByCommandLine, BootDeviceCD, L"restart at the end of the run: requested"},
+                      EndOfRunCase{"Shutdown", RebootShutdown, RestartNone, IDOK, false, ShutdownRequested, BootDeviceCD,
+                                   L"shutdown at the end of the run: requested"},
+                      EndOfRunCase{"No", RebootNo, RestartNone, IDOK, false, RestartNone, BootDeviceCD, nullptr}),
     [](const ::testing::TestParamInfo<EndOfRunCase>& info) { return std::string(info.param.name); });
 
 // The clean-up tool, played by the test installer, runs after a complete run on Vista and 7 in CTO mode.
@@ -440,12 +485,29 @@ TEST_F(ApplicationsRun, TheWindowComesBackWhenTheRestartIsRefused)
     EXPECT_TRUE(shownDuringB);
 }
 
+// The history tells the refused restart and each installer's own exit code.
+TEST_F(ApplicationsRun, RecordsARefusedRestartAndTheRunGoingOn)
+{
+    CInstallObject& a = Add(L"A", 1, RebootAfter);
+    a.AutoCommand = LoggingCommand(L"A", L"/exit=3010");
+    const CInstallObject& b = Add(L"B");
+    RestartRequests restarts(false);
+    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_EQ(1u, restarts.requests().size());
+    EXPECT_EQ((Names{L"[applications] run started: 2 item(s) to install", Finished(a, 3010),
+                     L"[applications] restart after \"Item A\": refused by the system; the run goes on", Finished(b),
+                     L"[applications] run ended: completed"}),
+              History());
+}
+
 // Cancel, then the stop question's answer: the user who stops gets no restart the item asked for.
 struct StopCase {
     const char* name;
     int button;
     std::vector<int> confirmations;
     Names installed;
+    const wchar_t* recorded;      // the history's event for the stop
+    bool seenWhileRunning;        // recorded before the installer's end
 };
 
 class StopCases : public ApplicationsRun, public ::testing::WithParamInterface<StopCase> {};
@@ -453,7 +515,8 @@ class StopCases : public ApplicationsRun, public ::testing::WithParamInterface<S
 TEST_P(StopCases, StopsTheRunWithoutRestartingTheMachine)
 {
     const StopCase& c = GetParam();
-    Add(L"A", 1, RebootAfter).AutoCommand = LoggingCommand(L"A", L"/run=4000");
+    CInstallObject& a = Add(L"A", 1, RebootAfter);
+    a.AutoCommand = LoggingCommand(L"A", L"/run=4000");
     Add(L"B");
     ASSERT_TRUE(CreateStartupShortcut(app));
     RestartRequests restarts(true);
@@ -467,11 +530,19 @@ TEST_P(StopCases, StopsTheRunWithoutRestartingTheMachine)
     EXPECT_TRUE(restarts.requests().empty());
     EXPECT_FALSE(app.m_bRestartInitiated);
     EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
+    const std::wstring stop = std::wstring(L"[applications] ") + c.recorded;
+    // A stopped installer ends with the code it is terminated with.
+    const std::wstring finished = Finished(a);
+    EXPECT_EQ((Names{L"[applications] run started: 2 item(s) to install", c.seenWhileRunning ? stop : finished,
+                     c.seenWhileRunning ? finished : stop, L"[applications] run ended: stopped by the user"}),
+              History());
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplicationsRun, StopCases,
-                         ::testing::Values(StopCase{"AfterTheItem", 1033, {}, {L"A"}},
-                                           StopCase{"Now", 1034, {IDYES}, {}}),
+                         ::testing::Values(StopCase{"AfterTheItem", 1033, {}, {L"A"},
+                                                    L"stopped by the user after the current item at position 1", false},
+                                           StopCase{"Now", 1034, {IDYES}, {}, L"stopped by the user at once at position 1",
+                                                    true}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,38 +1,14 @@
 #include "engine/install_history.h"
 
 #include "framework/text.h"
+#include "support/history_log.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 
-#include <regex>
 #include <vector>
-
-namespace {
-
-// The log's lines as text, without the UTF-8 mark the file starts with.
-std::vector<std::wstring> LogLines(const std::wstring& path)
-{
-    std::string bytes = ReadFileBytes(path);
-    EXPECT_EQ(0u, bytes.rfind("\xEF\xBB\xBF", 0)) << "the log starts with the UTF-8 mark";
-    std::wstring text = TextFromCodePage(CP_UTF8, bytes.data() + 3, bytes.size() - 3);
-    std::vector<std::wstring> lines;
-    for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-// The part after the time stamp, which must have the fixed form.
-std::wstring Event(const std::wstring& line)
-{
-    static const std::wregex stamp(L"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} ");
-    EXPECT_TRUE(std::regex_search(line, stamp)) << line.c_str();
-    return line.size() > 20 ? line.substr(20) : line;
-}
-
-} // namespace
 
 TEST(InstallHistory, RecordsEveryEventOfARunAndItsResume)
 {
@@ -57,7 +33,7 @@ TEST(InstallHistory, RecordsEveryEventOfARunAndItsResume)
     resumed.EndOfRunRestart(false, false);
     resumed.RunEnded(HistoryEnd::StoppedByUser);
 
-    std::vector<std::wstring> lines = LogLines(path);
+    std::vector<std::wstring> lines = HistoryLines(path);
     const wchar_t* expected[] = {
         L"[applications] run started: 3 item(s) to install",
         L"[applications] item \"Corvane Chipset Driver\": exit code 0 after 2.1 s; command \"SETUP.EXE -s\" in "
@@ -75,10 +51,10 @@ TEST(InstallHistory, RecordsEveryEventOfARunAndItsResume)
     ASSERT_EQ(std::size(expected), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         if (expected[i]) {
-            EXPECT_EQ(expected[i], Event(lines[i])) << i;
+            EXPECT_EQ(expected[i], HistoryEvent(lines[i])) << i;
         }
     }
-    EXPECT_EQ(0u, Event(lines[6]).rfind(L"[applications] item \"Corvane Graphics Driver\": not started, error 2 (", 0))
+    EXPECT_EQ(0u, HistoryEvent(lines[6]).rfind(L"[applications] item \"Corvane Graphics Driver\": not started, error 2 (", 0))
         << lines[6].c_str();
     EXPECT_NE(std::wstring::npos, lines[6].find(L"); command \"SETUP.EXE -s\" in \"R:\\APPS\\VIDEO\""));
 }
@@ -89,12 +65,12 @@ TEST(InstallHistory, NamesTheRunKindAndKeepsEachEventOnOneLine)
     const std::wstring path = folder / L"history.log";
     InstallHistory(HistoryRun::Silent, path).StepFinished({L"Pilote Wi\u2011Fi \u00e9t\u00e9\r\nsecond line", L"A.EXE", L"C:\\KTLXTMP"}, 1, 999);
     InstallHistory(HistoryRun::Custom, path).StoppedByUser(2, 0);
-    std::vector<std::wstring> lines = LogLines(path);
+    std::vector<std::wstring> lines = HistoryLines(path);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(L"[silent] item \"Pilote Wi\u2011Fi \u00e9t\u00e9  second line\": exit code 1 after 0.9 s; command \"A.EXE\" "
               L"in \"C:\\KTLXTMP\"",
-              Event(lines[0]));
-    EXPECT_EQ(L"[custom] stopped by the user at once at position 1", Event(lines[1]));
+              HistoryEvent(lines[0]));
+    EXPECT_EQ(L"[custom] stopped by the user at once at position 1", HistoryEvent(lines[1]));
     std::string bytes = ReadFileBytes(path);
     EXPECT_NE(std::string::npos, bytes.find("\xC3\xA9t\xC3\xA9")) << "the text is UTF-8";
 }
@@ -125,9 +101,9 @@ TEST(InstallHistory, ALogThatCannotBeWrittenIsSkipped)
     InstallHistory(HistoryRun::Applications, path).RunStarted(2);
     CloseHandle(held);
     InstallHistory(HistoryRun::Applications, path).RunStarted(3);
-    std::vector<std::wstring> lines = LogLines(path);
+    std::vector<std::wstring> lines = HistoryLines(path);
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ(L"[applications] run started: 3 item(s) to install", Event(lines[0]));
+    EXPECT_EQ(L"[applications] run started: 3 item(s) to install", HistoryEvent(lines[0]));
 }
 
 TEST(InstallHistory, ALogGrownTooLargeMovesAsideAtTheNextRun)
@@ -142,9 +118,9 @@ TEST(InstallHistory, ALogGrownTooLargeMovesAsideAtTheNextRun)
     history.RunStarted(1);
     std::string old = ReadFileBytes(folder / L"InstallHistory.old.log");
     EXPECT_EQ(0u, old.rfind(full, 0)) << "the old log keeps what it had";
-    std::vector<std::wstring> lines = LogLines(path);
+    std::vector<std::wstring> lines = HistoryLines(path);
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ(L"[applications] run started: 1 item(s) to install", Event(lines[0]));
+    EXPECT_EQ(L"[applications] run started: 1 item(s) to install", HistoryEvent(lines[0]));
 }
 
 // The log lives in the common data folder, outside the work folder the clean-up tool removes.

@@ -2,7 +2,10 @@
 
 #include "app/continuation.h"
 #include "engine/file_tree.h"
+#include "engine/install_history.h"
+#include "framework/format.h"
 #include "framework/string_table.h"
+#include "support/history_log.h"
 #include "support/window_driver.h"
 
 const wchar_t kProgressTitle[] = L"Corvane Application and Driver Installer - Installing...";
@@ -48,6 +51,7 @@ InstallRunTest::InstallRunTest()
     app.m_nOSType = OSWinXP;
     CreateDirectoryW((cd / L"DISK.1").c_str(), nullptr);
     CreateDirectoryW((cd / L"APP").c_str(), nullptr);
+    SetInstallRunHistoryPath(history);
 }
 
 InstallRunTest::~InstallRunTest()
@@ -56,6 +60,7 @@ InstallRunTest::~InstallRunTest()
     SetCurrentDirectoryW(SystemTempPath().c_str());
     DeleteStartupShortcut(app);
     TakeQuitCode();
+    SetInstallRunHistoryPath(L"");
 }
 
 std::wstring InstallRunTest::LoggingCommand(const std::wstring& name, const std::wstring& options) const
@@ -101,6 +106,21 @@ std::wstring InstallRunTest::ContinueFileNow() const
 {
     std::wstring text;
     return ReadUtf16File(ContinueFilePath(app), text) ? text : L"(none)";
+}
+
+std::vector<std::wstring> InstallRunTest::History() const
+{
+    std::vector<std::wstring> events;
+    for (const std::wstring& event : HistoryEvents(history))
+        events.push_back(WithoutDuration(event));
+    return events;
+}
+
+std::wstring InstallRunTest::FinishedEvent(const std::wstring& run, const std::wstring& title, DWORD exitCode,
+                                          const std::wstring& command, const std::wstring& folder)
+{
+    return Format(L"[%s] item \"%s\": exit code %u after # s; command \"%s\" in \"%s\"", run, title, exitCode, command,
+                  folder);
 }
 
 void InstallRunTest::Resume(size_t count, int start)

@@ -62,10 +62,17 @@ protected:
     bool RunAndStop(int button, const std::function<void()>& run);
     // Resumes at `start` of the queue 0, 1, ... of the first `count` items.
     void Resume(size_t count, int start);
+    // The events the runs of this test added to the install history, durations left out.
+    std::vector<std::wstring> History() const;
+    // The history's event for an installer that ran to its end, as History() gives it.
+    static std::wstring FinishedEvent(const std::wstring& run, const std::wstring& title, DWORD exitCode,
+                                      const std::wstring& command, const std::wstring& folder);
 
     CInstallApp app;
     TempFolder cd{L"cd"};
     TempFolder temp{L"tmp"};
     TempFolder work{L"work"};
     std::wstring log = work / L"installs.log";
+    // The runs' install history, away from the machine's own.
+    std::wstring history = work / L"InstallHistory.log";
 };

@@ -73,6 +73,12 @@ protected:
         return item;
     }
     std::wstring Marker(const std::wstring& name) const { return work / (name + L".marker"); }
+    // The history's event for an item run from its copy in the work folder.
+    static std::wstring FinishedInWorkFolder(const wchar_t* run, const CInstallObject& item)
+    {
+        const std::wstring folder = std::wstring(kWorkFolder) + L"\\" + item.AutoPath;
+        return FinishedEvent(run, item.Title, 0, folder + L"\\" + item.AutoCommand, folder);
+    }
     void BlockWorkFolder() const { WriteFileBytes(kWorkFolder, "not a folder"); }
 };
 
@@ -164,8 +170,9 @@ TEST_F(SystemRun, KeepsContinuationCatalogueCopyAndShortcutCurrentBeforeEveryIte
 // silent run's copy is always its whole catalogue, also before an item and a "before" restart.
 TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheResume)
 {
-    for (CInstallObject* item : {&AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA"),
-                                 &AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB", RebootBefore)})
+    CInstallObject& a = AddFolderItem(app.m_autoInstallCatalogue, L"A", L"APPA");
+    CInstallObject& b = AddFolderItem(app.m_autoInstallCatalogue, L"B", L"APPB", RebootBefore);
+    for (CInstallObject* item : {&a, &b})
         item->Selected = item->MinimumSelected = false;
     AddFolderItem(app.m_continuationCatalogue, L"X", L"APPX");
     RestartRequests restarts(true);
@@ -182,6 +189,10 @@ TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheRe
     EXPECT_EQ(std::wstring::npos, copy.find(L"Item X"));
     // A restart pending: the work folder's clean-up is not due yet.
     EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+    EXPECT_EQ((Names{L"[silent] run started: 2 item(s) to install", FinishedInWorkFolder(L"silent", a),
+                     L"[silent] restart before \"Item B\": requested; the run resumes at position 2",
+                     L"[silent] run ended: the system restarts"}),
+              History());
 }
 
 // A tree that cannot be copied whole: its half copy goes, and the rest of the run uses the CD.
@@ -214,12 +225,17 @@ TEST_F(SystemRun, ResumedCustomRunGoesOnFromItsPositionWithoutRewritingTheReload
     EXPECT_EQ((Names{L"B"}), Installed());
     EXPECT_TRUE(restarts.requests().empty());
     EXPECT_EQ(kCleanupBatch, RunOnceCleanupValue());
+    EXPECT_EQ((Names{L"[custom] run resumed after a restart at position 2 of 2",
+                     FinishedInWorkFolder(L"custom", app.m_continuationCatalogue.GetAt(1)),
+                     L"[custom] run ended: completed"}),
+              History());
 }
 
 // Stop after the item: the run ends as soon as the installer has, and what a resume needs stays.
 TEST_F(SystemRun, StopAfterTheItemEndsAtOnceLeavingTheResumeState)
 {
-    AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA").AutoCommand += L" /run=3000";
+    CInstallObject& a = AddFolderItem(app.m_continuationCatalogue, L"A", L"APPA");
+    a.AutoCommand += L" /run=3000";
     AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
     bool result = true;
     if (!RunAndStop(1033, [&] { result = RunCustomSystemInstall(app); }))
@@ -231,6 +247,10 @@ TEST_F(SystemRun, StopAfterTheItemEndsAtOnceLeavingTheResumeState)
     EXPECT_TRUE(FileExists(app.m_strTempPath + L"INSTALL.INI"));
     EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
     EXPECT_EQ(L"(none)", RunOnceCleanupValue());
+    EXPECT_EQ((Names{L"[custom] run started: 2 item(s) to install", FinishedInWorkFolder(L"custom", a),
+                     L"[custom] stopped by the user after the current item at position 1",
+                     L"[custom] run ended: stopped by the user"}),
+              History());
 }
 
 } // namespace

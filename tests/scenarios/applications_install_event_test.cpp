@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_P(RestartEvents, RestartsWhereTheItemsAskAndTheResumedRunsFinish)
     EXPECT_EQ(c.installed, scenario.Started());
     EXPECT_EQ(L"(none)", scenario.ContinueFile());
     EXPECT_FALSE(scenario.Shortcut());
+    ExpectHistoryOfRestartedRun(scenario, L"applications", c.installed, c.restarts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +111,31 @@ std::wstring InFlightAt(const std::wstring& point)
         if (kKillItems[i].name == name)
             return atStart ? name : (i + 1 < kKillItems.size() ? kKillItems[i + 1].name : L"");
     return L"";
+}
+
+// The items the history records as finished, in its order.
+Names HistoryItems(const InstallScenario& scenario)
+{
+    const std::wregex item(L"\\[applications\\] item \"Item (\\w+)\": exit code .*");
+    Names names;
+    std::wsmatch match;
+    for (const std::wstring& event : scenario.History())
+        if (std::regex_match(event, match, item))
+            names.push_back(match[1]);
+    return names;
+}
+
+// Each of `part` once, in the order `whole` has them.
+bool IsInOrderWithin(const Names& part, const Names& whole)
+{
+    auto next = whole.begin();
+    for (const std::wstring& name : part) {
+        next = std::find(next, whole.end(), name);
+        if (next == whole.end())
+            return false;
+        ++next;
+    }
+    return true;
 }
 
 bool InstallerRunning(const InstallScenario& scenario)
@@ -179,6 +206,11 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
         }
         EXPECT_EQ(expected, installed);
         EXPECT_EQ(L"(none)", scenario.ContinueFile());
+        // The history has every installer that ended, but for one whose end the cut came
+        // before the program recorded.
+        Names recorded = HistoryItems(scenario);
+        EXPECT_LE(installed.size(), recorded.size() + 1);
+        EXPECT_TRUE(IsInOrderWithin(recorded, installed)) << "the history has an item twice or out of order";
     }
     std::cout << "power cuts=" << killPoints.size() << " " << MomentName(KillMoment::DuringInstaller) << "="
               << moments[KillMoment::DuringInstaller] << " " << MomentName(KillMoment::BetweenItems) << "="

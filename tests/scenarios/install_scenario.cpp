@@ -6,6 +6,8 @@
 #include "scripts/catalogue_writer.h"
 #include "scripts/custom_install_list.h"
 #include "engine/file_tree.h"
+#include "engine/install_history.h"
+#include "support/history_log.h"
 #include "platform/environment.h"
 #include "platform/os_version.h"
 #include "support/test_installer.h"
@@ -15,6 +17,7 @@
 #include <tlhelp32.h>
 
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -111,6 +114,8 @@ InstallScenario::InstallScenario() : wmi_(kMachine), cdRoot_(L"Software\\VazizoV
     cdRoot_.Delete();
     SetWineVersionForInstaller(L"win7");
     RemoveRunState();
+    history_ = DefaultInstallHistoryPath();
+    MoveFileExW(history_.c_str(), savedHistory_.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 InstallScenario::~InstallScenario()
@@ -120,6 +125,8 @@ InstallScenario::~InstallScenario()
     KillInstallers();
     RemoveRunState();
     RegDeleteKeyW(HKEY_CURRENT_USER, kWineVersionKey);
+    DeleteFileW(history_.c_str());
+    MoveFileExW(savedHistory_.c_str(), history_.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 void InstallScenario::MakeCD(CDKind kind, const std::vector<ScenarioItem>& items, int installerMilliseconds)
@@ -309,6 +316,54 @@ bool InstallScenario::LogHas(const std::wstring& line) const
 std::wstring InstallScenario::InstallerFolder(const std::wstring& name) const
 {
     return ReadInstallerMarker(work_ / (name + L".marker")).folder;
+}
+
+std::vector<std::wstring> InstallScenario::History() const
+{
+    std::vector<std::wstring> events;
+    for (const std::wstring& event : HistoryEvents(history_))
+        events.push_back(WithoutDuration(event));
+    return events;
+}
+
+void ExpectHistoryOfRestartedRun(const InstallScenario& scenario, const std::wstring& run,
+                                 const std::vector<std::wstring>& installed, int restarts, bool resumedFirst)
+{
+    const std::wregex item(L"\\[" + run + L"\\] item \"Item (\\w+)\": exit code 0 after # s; command .*");
+    const std::wregex request(L"\\[" + run + L"\\] restart (before|after) \"Item \\w+\": requested; the run resumes at position (\\d+)");
+    const std::wregex resume(L"\\[" + run + L"\\] run resumed after a restart at position (\\d+) of \\d+");
+    const std::wstring started = L"[" + run + L"] run started: ";
+    const std::wstring restarting = L"[" + run + L"] run ended: the system restarts";
+    const std::wstring completed = L"[" + run + L"] run ended: completed";
+
+    std::vector<std::wstring> events = scenario.History(), items;
+    int starts = 0, resumes = 0, ends = 0;
+    std::wstring resumePosition;  // the position the last restart request named
+    for (const std::wstring& event : events) {
+        std::wsmatch match;
+        if (std::regex_match(event, match, item)) {
+            items.push_back(match[1]);
+        } else if (std::regex_match(event, match, request)) {
+            resumePosition = match[2];
+        } else if (std::regex_match(event, match, resume)) {
+            if (resumes > 0 || !resumedFirst) {
+                EXPECT_EQ(resumePosition, match[1].str()) << "resumed elsewhere than the request said";
+            }
+            ++resumes;
+        } else if (event.compare(0, started.size(), started) == 0) {
+            ++starts;
+        } else if (event == restarting || event == completed) {
+            ++ends;
+        }
+    }
+    EXPECT_EQ(installed, items) << "one entry per installer run";
+    EXPECT_EQ(resumedFirst ? 0 : 1, starts);
+    EXPECT_EQ(restarts + (resumedFirst ? 1 : 0), resumes);
+    EXPECT_EQ(restarts + 1, ends);
+    EXPECT_EQ(static_cast<size_t>(restarts),
+              static_cast<size_t>(std::count(events.begin(), events.end(), restarting)));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(completed, events.back());
 }
 
 std::wstring InstallScenario::ContinueFile() const

@@ -74,6 +74,10 @@ public:
     // The folder an item's installer ran in, as it recorded it.
     std::wstring InstallerFolder(const std::wstring& name) const;
 
+    // The install history's events since the scenario began, durations left out. The machine's
+    // own log is put aside meanwhile and back afterwards.
+    std::vector<std::wstring> History() const;
+
     std::wstring ContinueFile() const;
     std::wstring CatalogueCopy() const;
     const TempFolder& cd() const { return cd_; }
@@ -87,9 +91,18 @@ private:
     TempFolder cd_{L"scenario-cd"};
     TempFolder work_{L"scenario"};
     std::wstring log_ = work_ / L"installs.log";
+    std::wstring history_;
+    std::wstring savedHistory_ = work_ / L"saved-history.log";
     std::unique_ptr<StartedProgram> program_;
     int installerMilliseconds_ = 300;
 };
+
+// What the history must hold after a run of kind `run` ("applications", "silent", "custom") has
+// gone through `restarts` restarts: each installer that ran once, in `installed` order; each
+// resume at the position its restart request named; one end per start, the last completed.
+// `resumedFirst`: the first start already resumed a continuation someone else left.
+void ExpectHistoryOfRestartedRun(const InstallScenario& scenario, const std::wstring& run,
+                                 const std::vector<std::wstring>& installed, int restarts, bool resumedFirst = false);
 
 // Machine-wide state the runs leave: work folder, clean-up batch and its RunOnce value.
 std::wstring RunOnceCleanupValue();

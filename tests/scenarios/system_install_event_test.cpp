@@ -61,6 +61,7 @@ TEST(SystemInstallEvent, CustomInstallGoesThroughItsRestartsOnTheReloadedCatalog
         EXPECT_TRUE(RanFromWorkFolder(scenario, name)) << scenario.InstallerFolder(name).c_str();
     ExpectNothingToResume(scenario);
     ExpectCleanupLeft(scenario);
+    ExpectHistoryOfRestartedRun(scenario, L"custom", {L"A", L"B", L"C", L"D"}, 2, true);
 }
 
 TEST(SystemInstallEvent, SilentInstallRunsTheAutomaticCatalogueThroughARestart)
@@ -78,6 +79,7 @@ TEST(SystemInstallEvent, SilentInstallRunsTheAutomaticCatalogueThroughARestart)
         EXPECT_TRUE(RanFromWorkFolder(scenario, name));
     ExpectNothingToResume(scenario);
     ExpectCleanupLeft(scenario);
+    ExpectHistoryOfRestartedRun(scenario, L"silent", {L"B", L"A", L"C"}, 1);
 }
 
 TEST(SystemInstallEvent, AWorkFolderThatCannotBeMadeRunsEveryItemFromTheCD)
