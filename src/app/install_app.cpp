@@ -30,8 +30,6 @@ const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
 // The relaunched copy's own folder in the temporary folder: its name begins with this.
 const wchar_t kCopyFolderPrefix[] = L"CRVINST.";
 const int kCopyFolderAttempts = 100;
-// As long as a second copy waits for the single-instance name.
-const DWORD kStartingCopyWait = 3000;
 
 // A folder made by this run for the copy: a name already taken (by anyone) is never reused. Only
 // administrators and the system may write to it; everyone may read and run what is in it.
@@ -285,9 +283,6 @@ bool CInstallApp::RunFromTemporaryFolder()
     // A copy that cannot be made leaves the program running from the CD.
     if (!IsRelaunchedCopyFolder(m_strAppDir, m_strTempPath))
         return !Relaunch();
-    // The copy on the CD gave the single-instance name up just before starting this one.
-    if (!WaitForStartingCopy(m_strExeName + L".EXE", kStartingCopyWait))
-        return false;
     std::wstring cdRoot;
     if (!ReadConfigValue(L"CDRoot", cdRoot) || cdRoot.empty()) {
         Prompt(L"No CDRoot value to indicate the path to this application.", MB_OK | MB_ICONERROR);
@@ -321,8 +316,6 @@ bool CInstallApp::Relaunch()
         SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
     std::wstring command = L"\"" + copies[0] + L"\"" + (m_bSilent ? L" /SIL" : L"");
-    // This copy ends right after the start: the copy need not wait for the name.
-    ReleaseSingleInstance();
     PROCESS_INFORMATION process;
     if (RunProcess(*this, process, L"", L"", command, copies[0], SW_SHOW, false)) {
         CloseHandle(process.hThread);

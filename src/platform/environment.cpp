@@ -3,11 +3,9 @@
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/files.h"
-#include "framework/text.h"
 #include "platform/os_version.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <vector>
 
@@ -115,57 +113,22 @@ bool EnablePrivilege(const wchar_t* name)
            GetLastError() == ERROR_SUCCESS;
 }
 
-// The name is tried at once; only a copy that finds it taken waits, the same three seconds in all,
-// for the other copy to end or to show its window.
 bool EnsureSingleInstance(const std::wstring& title)
 {
     for (int attempt = 0; attempt < kInstanceAttempts; ++attempt) {
+        Sleep(kInstanceWait);
         HANDLE instance = CreateMutexW(nullptr, FALSE, kInstanceName);
         if (GetLastError() != ERROR_ALREADY_EXISTS) {
             g_instance = instance;
             return true;
         }
         CloseHandle(instance);
-        Sleep(kInstanceWait);
     }
     WindowSearch search = {title, nullptr};
     EnumWindows(FindTitledWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found)
         SetForegroundWindow(search.found);
     return false;
-}
-
-// The process that started this one, when it runs the program file named `exeFileName`.
-DWORD StartingCopyId(const std::wstring& exeFileName)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return 0;
-    std::vector<PROCESSENTRY32W> processes;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        processes.push_back(entry);
-    CloseHandle(snapshot);
-    DWORD parent = 0;
-    for (const PROCESSENTRY32W& process : processes)
-        if (process.th32ProcessID == GetCurrentProcessId())
-            parent = process.th32ParentProcessID;
-    for (const PROCESSENTRY32W& process : processes)
-        if (parent && process.th32ProcessID == parent && EqualNoCase(process.szExeFile, exeFileName))
-            return parent;
-    return 0;
-}
-
-bool WaitForStartingCopy(const std::wstring& exeFileName, unsigned long timeout)
-{
-    DWORD id = StartingCopyId(exeFileName);
-    HANDLE process = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr;
-    if (!process)
-        return true;
-    bool ended = WaitForSingleObject(process, timeout) == WAIT_OBJECT_0;
-    CloseHandle(process);
-    return ended;
 }
 
 void ReleaseSingleInstance()

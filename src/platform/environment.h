@@ -15,12 +15,8 @@ bool EnablePrivilege(const wchar_t* name);
 // keeps it, that copy's window (the first top-level window whose text contains `title`) is brought
 // to the foreground and the result is false.
 bool EnsureSingleInstance(const std::wstring& title);
-// Gives the single-instance name up; the application object does so when it ends, the copy on
-// the CD right before it starts its copy in the temporary folder.
+// Gives the single-instance name up; the application object does so when it ends.
 void ReleaseSingleInstance();
-// Waits up to `timeout` milliseconds for the process that started this one to end, when that
-// process runs a program file named `exeFileName` (the copy on the CD); true when none runs now.
-bool WaitForStartingCopy(const std::wstring& exeFileName, unsigned long timeout);
 
 // Creates a folder and its missing parents in at most ten creation attempts.
 bool CreateFolderPath(const std::wstring& path);

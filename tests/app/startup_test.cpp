@@ -234,10 +234,6 @@ TEST_F(StartUp, ProgramOnTheCDRelaunchesItsCopyFromItsOwnFolder)
         SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", nullptr);
 
         EXPECT_TRUE(boxes.shown().empty());
-        // The copy finds the single-instance name free although this one still runs.
-        HANDLE name = CreateMutexW(nullptr, FALSE, L"Corvane.KTLX.App");
-        EXPECT_NE(ERROR_ALREADY_EXISTS, GetLastError());
-        CloseHandle(name);
         std::wstring cdRoot;
         ASSERT_TRUE(ReadConfigValue(L"CDRoot", cdRoot));
         EXPECT_EQ(ToLowerCase(cd.path()), cdRoot);

@@ -4,7 +4,6 @@
 #include "catalogue/mode_flags.h"
 #include "platform/os_version.h"
 #include "engine/file_tree.h"
-#include "framework/files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -79,43 +78,6 @@ TEST(Administrator, OnlyTheTwoExactGroupNamesCount)
     for (const wchar_t* name : {L"administrators", L"Administratoren", L"Administrateurs", L"Administrators ",
                                 L"BUILTIN\\Administrators", L"Users"})
         EXPECT_FALSE(IsAdministratorsGroupName(name)) << name;
-}
-
-// Run by the test below in a process of its own, which that test starts and waits for: its
-// starting program runs while it asks.
-TEST(StartingCopy, AskedFromAStartedProcess)
-{
-    wchar_t marker[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"CORVANE_STARTING_COPY_MARKER", marker, MAX_PATH))
-        GTEST_SKIP() << "run by OnlyAStartingProgramOfTheGivenNameIsWaitedFor";
-    EXPECT_TRUE(WaitForStartingCopy(L"INSTALL.EXE", 1));
-    EXPECT_FALSE(WaitForStartingCopy(L"platform_tests.exe", 1));
-    DeleteFileW(marker);
-}
-
-TEST(StartingCopy, OnlyAStartingProgramOfTheGivenNameIsWaitedFor)
-{
-    TempFolder folder;
-    const std::wstring marker = folder / L"asked";
-    ASSERT_TRUE(WriteFileBytes(marker, ""));
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=StartingCopy.AskedFromAStartedProcess";
-    SetEnvironmentVariableW(L"CORVANE_STARTING_COPY_MARKER", marker.c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION child = {};
-    BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
-    SetEnvironmentVariableW(L"CORVANE_STARTING_COPY_MARKER", nullptr);
-    ASSERT_TRUE(started);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 30000));
-    DWORD exitCode = 1;
-    GetExitCodeProcess(child.hProcess, &exitCode);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    EXPECT_EQ(0u, exitCode);
-    // The marker goes only when the started process got through its questions.
-    EXPECT_FALSE(FileExists(marker));
 }
 
 TEST(Privilege, EnablesAHeldPrivilegeAndRefusesAnUnknownOne)
