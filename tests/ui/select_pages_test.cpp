@@ -38,7 +38,7 @@ enum Item : unsigned {
     RequiredUser, SharedRuntime, ItemCount
 };
 
-struct ItemSpec {
+struct ItemRow {
     const wchar_t* title;
     int level;
     bool automatic;
@@ -46,7 +46,7 @@ struct ItemSpec {
     bool minimum;
 };
 
-const ItemSpec kItems[ItemCount] = {
+const ItemRow kItems[ItemCount] = {
     {L"Base Driver", 1, true, true, true},       {L"Chain One", 1, true, false, false},
     {L"Chain Two", 1, true, false, false},       {L"Chain Three", 1, true, false, true},
     {L"Needs Manual", 1, true, false, false},    {L"Manual Only", 1, false, false, false},
@@ -55,16 +55,16 @@ const ItemSpec kItems[ItemCount] = {
     {L"Required User", 1, true, true, false},    {L"Shared Runtime", 1, true, false, false},
 };
 
-void AddItem(CInstallObjectArray& catalogue, const ItemSpec& spec)
+void AddItem(CInstallObjectArray& catalogue, const ItemRow& row)
 {
     auto item = std::make_unique<CInstallObject>();
-    item->SectionName = spec.title;
-    item->Title = spec.title;
+    item->SectionName = row.title;
+    item->Title = row.title;
     item->Version = L"1.0";
-    item->Level = spec.level;
-    item->AutoCommand = spec.automatic ? L"SETUP.EXE /s" : L"";
-    item->Factory = spec.factory;
-    item->Minimum = spec.minimum;
+    item->Level = row.level;
+    item->AutoCommand = row.automatic ? L"SETUP.EXE /s" : L"";
+    item->Factory = row.factory;
+    item->Minimum = row.minimum;
     item->Visible = true;
     item->Applicable = true;
     item->ManualDisk = L"1";
@@ -149,8 +149,8 @@ protected:
         app.m_strTitle = L"Corvane Test";
         app.m_strModel = L"Aero 5100";
         app.m_nOSType = 6;
-        for (const ItemSpec& spec : kItems)
-            AddItem(catalogue(), spec);
+        for (const ItemRow& row : kItems)
+            AddItem(catalogue(), row);
         Requires(catalogue(), ChainOne, ChainTwo);
         Requires(catalogue(), ChainTwo, ChainThree);
         Requires(catalogue(), NeedsManual, ManualOnly);
@@ -383,8 +383,8 @@ TEST_F(SelectPagesTest, ManualChoiceChangesTheFinishButtonAndBackRestoresIt)
         EXPECT_EQ(Text(IDS_CHOOSE_ITEM_TO_INSTALL), ControlText(sheet, IDC_ITEM_HEADING));
         HWND list = FindControl(sheet, IDC_ITEM_LIST);
         std::vector<std::wstring> titles;
-        for (const ItemSpec& spec : kItems)
-            titles.push_back(spec.title);
+        for (const ItemRow& row : kItems)
+            titles.push_back(row.title);
         EXPECT_EQ(titles, ListRowTexts(list));
         EXPECT_EQ(std::vector<int>(ItemCount, 0), StateImages(list));
         EXPECT_TRUE(ControlVisible(sheet, IDC_INSTALL_ITEM));
