@@ -3,6 +3,7 @@
 // setup; this one only records in CDTOOLS.LOG (see cd_tool_log.h) the device its arguments
 // would choose. Ends with 0 for a request it knows, 1 otherwise.
 #include "cd_tool_log.h"
+#include "command_line.h"
 
 #include <cwchar>
 
@@ -21,24 +22,12 @@ const KnownRequest kRequests[] = {
     {L"CMOSPUT.EXE", L"/W 29 F1", L"CD drive"},   {L"CMOSPUT.EXE", L"/W 29 F2", L"diskette drive"},
 };
 
-// The command line after the program's name (quoted or not) and the blanks after it.
-const wchar_t* ArgumentsOf(const wchar_t* line)
-{
-    bool quoted = false;
-    for (; *line && (quoted || (*line != L' ' && *line != L'\t')); ++line)
-        if (*line == L'"')
-            quoted = !quoted;
-    while (*line == L' ' || *line == L'\t')
-        ++line;
-    return line;
-}
-
 } // namespace
 
 int wmain()
 {
     const std::wstring tool = CdToolFileName();
-    const wchar_t* arguments = ArgumentsOf(GetCommandLineW());
+    const wchar_t* arguments = ArgumentsAfterProgramName(GetCommandLineW());
     for (const KnownRequest& request : kRequests) {
         if (tool == request.tool && _wcsicmp(arguments, request.arguments) == 0) {
             AppendCdToolLog(std::wstring(L"boot device: ") + request.device);

@@ -1,6 +1,8 @@
 // The CD's console launcher: "SHELLRUN.EXE <command line>" runs the command line in this console
 // and ends with that program's exit code. Batch files and console tools that the installer starts
 // hidden thus share one hidden console, and their result still reaches the installer.
+#include "command_line.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -11,23 +13,11 @@ namespace {
 // What a command interpreter answers for a command it cannot run.
 const int kCannotStart = 9009;
 
-// The command line after this program's own name (quoted or not) and the blanks after it.
-std::wstring CommandAfterProgramName(const wchar_t* line)
-{
-    bool quoted = false;
-    for (; *line && (quoted || (*line != L' ' && *line != L'\t')); ++line)
-        if (*line == L'"')
-            quoted = !quoted;
-    while (*line == L' ' || *line == L'\t')
-        ++line;
-    return line;
-}
-
 } // namespace
 
 int wmain()
 {
-    std::wstring command = CommandAfterProgramName(GetCommandLineW());
+    std::wstring command = ArgumentsAfterProgramName(GetCommandLineW());
     if (command.empty()) {
         fwprintf(stderr, L"Usage: SHELLRUN <command line>\n");
         return kCannotStart;
