@@ -80,8 +80,6 @@ convert_screenshots() {
   done
 }
 
-# The sample CD as the program expects it, in $BUILD/democd: the catalogue, the item folders and
-# the programs side by side; the test WMI provider plays a Corvane X100, which Wine cannot identify.
 # The sample CD in $CD as the program expects it: the catalogue, the item folders and the
 # programs side by side; with SAMPLE set, cd-samples/$SAMPLE laid over it and a folder of the
 # prefix made the removable drive A:.

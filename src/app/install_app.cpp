@@ -316,6 +316,8 @@ bool CInstallApp::Relaunch()
         SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
     std::wstring command = L"\"" + copies[0] + L"\"" + (m_bSilent ? L" /SIL" : L"");
+    // This copy ends now: the name goes to the new copy without making it wait.
+    ReleaseSingleInstance();
     PROCESS_INFORMATION process;
     if (RunProcess(*this, process, L"", L"", command, copies[0], SW_SHOW, false)) {
         CloseHandle(process.hThread);

@@ -113,16 +113,18 @@ bool EnablePrivilege(const wchar_t* name)
            GetLastError() == ERROR_SUCCESS;
 }
 
+// The name is tried at once: a first copy starts without delay, a second one still waits about
+// three seconds in all before it gives way.
 bool EnsureSingleInstance(const std::wstring& title)
 {
     for (int attempt = 0; attempt < kInstanceAttempts; ++attempt) {
-        Sleep(kInstanceWait);
         HANDLE instance = CreateMutexW(nullptr, FALSE, kInstanceName);
         if (GetLastError() != ERROR_ALREADY_EXISTS) {
             g_instance = instance;
             return true;
         }
         CloseHandle(instance);
+        Sleep(kInstanceWait);
     }
     WindowSearch search = {title, nullptr};
     EnumWindows(FindTitledWindow, reinterpret_cast<LPARAM>(&search));

@@ -16,11 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <vector>
 
 namespace {
 
 // The smallest catalogue the main load accepts, for the machine SetUp makes this one.
 const char kCatalogue[] = "\r\n[System]\r\nModelName=X100\r\nModelID=Corvane X100\r\nTempInstallPath=C:\\KTLXTMP\r\n";
+
+std::vector<UINT> g_exitRequests;
+
+BOOL WINAPI RecordExitWindows(UINT flags, DWORD)
+{
+    g_exitRequests.push_back(flags);
+    return TRUE;
+}
 
 class StartUp : public ::testing::Test {
 protected:
@@ -31,6 +40,9 @@ protected:
             identity.productName = L"Corvane X100";
             return true;
         };
+        // An automatic run ends with a restart; a real one would end every program of the prefix.
+        g_exitRequests.clear();
+        Overrides().exitWindowsEx = RecordExitWindows;
     }
     void TearDown() override
     {
@@ -177,6 +189,7 @@ TEST_F(StartUp, CatalogueFallsBackToTheProgramFolderOnce)
     EXPECT_EQ(appDir, app.m_strCDRoot);
     EXPECT_EQ(appDir + L"\\INSTALL.EXE", app.m_strCDExePath);
     EXPECT_EQ(appDir + L"\\INSTALL.INI", app.m_strCatalogPath);
+    EXPECT_EQ(std::vector<UINT>{EWX_REBOOT}, g_exitRequests);
 }
 
 TEST_F(StartUp, CopyInTemporaryFolderWithoutCDRootRefuses)
