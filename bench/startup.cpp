@@ -17,8 +17,9 @@ const wchar_t kWizardTitle[] = L"Corvane Application and Driver Installer - Corv
 const wchar_t kBareTitle[] = L"Bare dialog";
 
 // Starts `program`, waits until a window titled `title` is visible and returns the milliseconds
-// that took (0 when it did not appear); then closes that window and waits for it to go.
-DWORD TimeUntilVisible(const std::wstring& program, const wchar_t* title)
+// that took (0 when it did not appear); then closes that window with its button `closeButton`
+// and waits for it to go.
+DWORD TimeUntilVisible(const std::wstring& program, const wchar_t* title, int closeButton)
 {
     LARGE_INTEGER frequency, start, shown;
     QueryPerformanceFrequency(&frequency);
@@ -31,7 +32,7 @@ DWORD TimeUntilVisible(const std::wstring& program, const wchar_t* title)
     QueryPerformanceCounter(&shown);
     if (!window)
         return 0;
-    PressButton(window, IDCANCEL);
+    PressButton(window, closeButton);
     WaitForWindowGone(window, 30000);
     // The wizard's process is the copy in the temporary folder: let it finish its clean-up.
     Sleep(500);
@@ -56,8 +57,8 @@ int wmain(int argc, wchar_t** argv)
     const int runs = argc > 3 ? _wtoi(argv[3]) : 5;
     std::vector<DWORD> wizard, bare;
     for (int run = 0; run < runs; ++run) {
-        DWORD w = TimeUntilVisible(installer, kWizardTitle);
-        DWORD b = TimeUntilVisible(argv[2], kBareTitle);
+        DWORD w = TimeUntilVisible(installer, kWizardTitle, IDCANCEL);
+        DWORD b = TimeUntilVisible(argv[2], kBareTitle, IDOK);
         if (!w || !b) {
             fwprintf(stderr, L"run %d: a window did not appear (wizard %lu ms, bare %lu ms)\n", run + 1, w, b);
             return 1;
