@@ -122,6 +122,7 @@ InstallScenario::~InstallScenario()
 {
     program_.reset();
     EndWhatWineRestarted();
+    ReleaseInstanceName();
     KillInstallers();
     RemoveRunState();
     RegDeleteKeyW(HKEY_CURRENT_USER, kWineVersionKey);
@@ -212,6 +213,7 @@ void InstallScenario::PrepareCustomInstall(const std::vector<ScenarioItem>& item
 
 void InstallScenario::Start(const std::wstring& arguments)
 {
+    ReleaseInstanceName();
     program_ = std::make_unique<StartedProgram>(L"\"" + (cd_ / L"INSTALL.EXE") + L"\" " + arguments);
 }
 
@@ -219,8 +221,10 @@ bool InstallScenario::WaitForEnd(DWORD timeout)
 {
     if (!program_ || !program_->started())
         return false;
-    if (program_->WaitForExit(timeout))
+    if (program_->WaitForExit(timeout)) {
+        HoldInstanceNameForARestart();
         return true;
+    }
     MessageBoxView box = WaitForMessageBox(L"", 500);
     ADD_FAILURE() << "INSTALL.EXE did not end; message box shown: " << Narrow(box.text);
     return false;
@@ -279,9 +283,25 @@ void WaitForRestartPlayed()
 
 void InstallScenario::EndWhatWineRestarted()
 {
+    if (!Running())
+        HoldInstanceNameForARestart();
     WaitForRestartPlayed();
     if (!Running())
         TerminateProcessesNamed(L"INSTALL.EXE");
+}
+
+// A program that asked for a restart leaves its startup shortcut in place.
+void InstallScenario::HoldInstanceNameForARestart()
+{
+    if (!instanceName_ && FileExists(StartupShortcutPath(kInstallerOS)))
+        instanceName_ = CreateMutexW(nullptr, FALSE, L"Corvane.KTLX.App");
+}
+
+void InstallScenario::ReleaseInstanceName()
+{
+    if (instanceName_)
+        CloseHandle(instanceName_);
+    instanceName_ = nullptr;
 }
 
 bool InstallScenario::RestartFromShortcut()
@@ -290,6 +310,7 @@ bool InstallScenario::RestartFromShortcut()
     std::optional<ShortcutCommand> shortcut = Shortcut();
     if (!shortcut)
         return false;
+    ReleaseInstanceName();
     program_ = std::make_unique<StartedProgram>(L"\"" + shortcut->target + L"\" " + shortcut->arguments);
     return WaitForEnd();
 }

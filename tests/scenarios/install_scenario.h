@@ -60,7 +60,10 @@ public:
     // Ends the program and any installer of its at once, as a power cut would.
     void Kill();
     // Wine plays a restart request by running wineboot, which itself starts what the startup
-    // folder names; the scenarios play the restart themselves, so that copy is ended first.
+    // folder names; the scenarios play the restart themselves, so that copy is ended first. From
+    // the end of a program that asked for a restart until the scenario starts it again, the
+    // scenario holds the program's single-instance name: that copy waits for it and does nothing
+    // before it is ended.
     void EndWhatWineRestarted();
     // The startup shortcut as the shell reads it; nothing when there is none.
     std::optional<ShortcutCommand> Shortcut() const;
@@ -93,7 +96,11 @@ private:
     std::wstring log_ = work_ / L"installs.log";
     std::wstring history_;
     std::wstring savedHistory_ = work_ / L"saved-history.log";
+    void HoldInstanceNameForARestart();
+    void ReleaseInstanceName();
+
     std::unique_ptr<StartedProgram> program_;
+    HANDLE instanceName_ = nullptr;
     int installerMilliseconds_ = 300;
 };
 
