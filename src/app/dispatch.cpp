@@ -65,14 +65,16 @@ void RunNetworkConfigurationTool(CInstallApp& app)
 
 } // namespace
 
+bool CInstallApp::DispatchesToWizard() const { return !(m_bSilent && Modes().CTOMode) && !m_bAuto; }
+
 void CInstallApp::DispatchRun()
 {
-    if (m_bSilent && Modes().CTOMode)
-        DispatchSilentSystemInstall();
-    else if (m_bAuto)
-        DispatchAutomaticRun();
-    else
+    if (DispatchesToWizard())
         DispatchWizard();
+    else if (m_bSilent && Modes().CTOMode)
+        DispatchSilentSystemInstall();
+    else
+        DispatchAutomaticRun();
 }
 
 void CInstallApp::LoadAutoInstallCatalogue()

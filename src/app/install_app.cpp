@@ -10,7 +10,6 @@
 #include "catalogue/mode_flags.h"
 #include "catalogue/profile_reader.h"
 #include "engine/process_runner.h"
-#include "framework/common_controls.h"
 #include "framework/files.h"
 #include "framework/format.h"
 #include "framework/prompt.h"
@@ -141,7 +140,6 @@ void CInstallApp::ParseCommandLine(const std::wstring& commandLine)
 
 bool CInstallApp::InitInstance()
 {
-    EnableControlContainer();
     m_strTitle = ResourceString(IDS_APP_TITLE);
     if (!IdentifyPlatform())
         return false;
@@ -391,10 +389,11 @@ void CInstallApp::ReadContinuation()
         FitContinuationToCatalogue(*this, m_catalogue);
 }
 
-// The shortcut is in place before any run can restart the machine.
+// The shortcut is in place before any run can restart the machine. The wizard removes it before
+// it shows (a run chosen there makes its own), so start-up does not make it for the wizard.
 void CInstallApp::PrepareRestartAndEnvironment()
 {
-    if (!m_bCustom)
+    if (!m_bCustom && !DispatchesToWizard())
         CreateStartupShortcut(*this);
     ApplyEnvironmentFile(*this);
 }

@@ -114,6 +114,7 @@ private:
     bool Relaunch();
     void ScheduleCopyFolderDelete();
 
+    bool DispatchesToWizard() const;
     void LoadAutoInstallCatalogue();
     void DispatchSilentSystemInstall();
     void DispatchAutomaticRun();

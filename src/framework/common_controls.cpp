@@ -5,6 +5,10 @@
 
 void EnableControlContainer()
 {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 }

@@ -1,5 +1,7 @@
 #include "framework/dialog.h"
 
+#include "framework/common_controls.h"
+
 namespace {
 // The atom of the system's dialog class, "#32770".
 constexpr ULONG_PTR kDialogClassAtom = 0x8002;
@@ -16,6 +18,7 @@ CDialog::~CDialog()
 INT_PTR CDialog::DoModal(HWND parent)
 {
     m_modal = true;
+    EnableControlContainer();
     return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), parent, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -23,6 +26,7 @@ INT_PTR CDialog::DoModal(HWND parent)
 bool CDialog::Create(HWND parent)
 {
     m_modal = false;
+    EnableControlContainer();
     return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), parent, DialogProc,
                               reinterpret_cast<LPARAM>(this)) != nullptr;
 }

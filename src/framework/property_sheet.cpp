@@ -1,5 +1,7 @@
 #include "framework/property_sheet.h"
 
+#include "framework/common_controls.h"
+
 #include <algorithm>
 
 namespace {
@@ -129,6 +131,7 @@ int CPropertySheet::GetActiveIndex() const
 
 INT_PTR CPropertySheet::DoModal(HWND parent)
 {
+    EnableControlContainer();
     std::vector<HPROPSHEETPAGE> handles;
     for (CPropertyPage* page : m_pages)
         handles.push_back(page->CreatePageHandle());

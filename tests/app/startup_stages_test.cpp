@@ -256,15 +256,20 @@ TEST_F(StartupStages, SilentRunFitsItsQueueToTheAutomaticInstallCatalogue)
     CatalogueEnv() = savedEnvironment;
 }
 
-TEST_F(StartupStages, ShortcutUnlessCustomAndTheCDsEnvironment)
+// The wizard removes the shortcut before it shows, so only a run without it gets one here.
+TEST_F(StartupStages, ShortcutForARunWithoutTheWizardUnlessCustomAndTheCDsEnvironment)
 {
     WriteFileBytes(cd / L"BIN\\CENV.BAT", Utf16Bytes(L"set CENV_STAGE=applied\r\n"));
-    for (bool custom : {false, true}) {
-        SCOPED_TRACE(custom);
+    struct Case {
+        bool custom, automatic, shortcut;
+    } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "custom " << c.custom << ", automatic " << c.automatic);
         SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
-        app.m_bCustom = custom;
+        app.m_bCustom = c.custom;
+        app.m_bAuto = c.automatic;
         StartupStageAccess::PrepareRestartAndEnvironment(app);
-        EXPECT_EQ(!custom, ShortcutExists());
+        EXPECT_EQ(c.shortcut, ShortcutExists());
         EXPECT_EQ(L"applied", EnvironmentValue(L"CENV_STAGE"));
         DeleteStartupShortcut(app);
     }

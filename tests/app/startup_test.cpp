@@ -74,6 +74,14 @@ std::wstring ReadProbeLog(const std::wstring& path)
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
 }
 
+bool SingleInstanceNameHeld()
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, L"Corvane.KTLX.App");
+    bool held = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    return held;
+}
+
 // A CD with `program` as its INSTALL.EXE, the catalogue and the help file, read-only as on a CD.
 void WriteCD(const TempFolder& cd, const wchar_t* program)
 {
@@ -243,6 +251,8 @@ TEST_F(StartUp, ProgramOnTheCDRelaunchesItsCopyFromItsOwnFolder)
         CInstallApp app;
         Place(app, cd.path(), commandLine);
         EXPECT_FALSE(app.InitInstance());
+        // This copy ends now: the started copy gets the single-instance name without waiting.
+        EXPECT_FALSE(SingleInstanceNameHeld());
         std::wstring started = ReadProbeLog(log);
         SetEnvironmentVariableW(L"CORVANE_PROBE_LOG", nullptr);
 

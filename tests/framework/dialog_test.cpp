@@ -1,5 +1,4 @@
 // The dialog base on real windows: a second thread plays the user through the window driver.
-#include "framework/common_controls.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/format.h"
@@ -106,12 +105,8 @@ protected:
     }
 };
 
-class DialogTest : public ::testing::Test {
-protected:
-    void SetUp() override { EnableControlContainer(); }
-};
 
-TEST_F(DialogTest, ModalDialogFromTemplateRunsItsHandlersAndHandsDataBack)
+TEST(DialogTest, ModalDialogFromTemplateRunsItsHandlersAndHandsDataBack)
 {
     NameDialog dialog;
     INT_PTR result = 0;
@@ -135,7 +130,7 @@ TEST_F(DialogTest, ModalDialogFromTemplateRunsItsHandlersAndHandsDataBack)
     EXPECT_FALSE(dialog.IsWindow());
 }
 
-TEST_F(DialogTest, EachWayOfClosingGivesItsResult)
+TEST(DialogTest, EachWayOfClosingGivesItsResult)
 {
     struct Case {
         const wchar_t* way;
@@ -167,7 +162,7 @@ TEST_F(DialogTest, EachWayOfClosingGivesItsResult)
     }
 }
 
-TEST_F(DialogTest, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn)
+TEST(DialogTest, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn)
 {
     ScriptedMessageBox boxes;
     NameDialog dialog;
@@ -188,14 +183,14 @@ TEST_F(DialogTest, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn)
     EXPECT_EQ(static_cast<UINT>(MB_ICONSTOP), boxes.shown()[0].icon());
 }
 
-TEST_F(DialogTest, AMissingTemplateIsAFailureNotACrash)
+TEST(DialogTest, AMissingTemplateIsAFailureNotACrash)
 {
     CDialog missing(IDD_TEST_MISSING);
     EXPECT_EQ(-1, missing.DoModal());
     EXPECT_FALSE(missing.Create());
 }
 
-TEST_F(DialogTest, ModelessDialogLivesBesideTheLoopThatDrivesIt)
+TEST(DialogTest, ModelessDialogLivesBesideTheLoopThatDrivesIt)
 {
     ProgressDialog dialog;
     ASSERT_TRUE(dialog.Create());
@@ -237,13 +232,13 @@ TEST_F(DialogTest, ModelessDialogLivesBesideTheLoopThatDrivesIt)
     EXPECT_FALSE(dialog.IsWindow());
 }
 
-TEST_F(DialogTest, TimerMessagesReachOnTimer)
+TEST(DialogTest, TimerMessagesReachOnTimer)
 {
     TimedDialog dialog;
     EXPECT_EQ(107, dialog.DoModal());
 }
 
-TEST_F(DialogTest, PumpMessageReportsTheQuitMessage)
+TEST(DialogTest, PumpMessageReportsTheQuitMessage)
 {
     PostQuitMessage(3);
     EXPECT_FALSE(PumpMessage());

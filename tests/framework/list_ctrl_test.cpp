@@ -1,5 +1,4 @@
 // The list view with check-box state images, toggled from the keyboard as a user would.
-#include "framework/common_controls.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/format.h"
@@ -91,7 +90,6 @@ private:
 
 TEST(ListCtrl, CheckBoxRowsToggleFromTheKeyboard)
 {
-    EnableControlContainer();
     ListDialog dialog;
     INT_PTR result = 0;
     {

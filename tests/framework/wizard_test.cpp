@@ -1,6 +1,5 @@
 // The wizard sheet on real windows: pages appended on Next and removed on Back, the buttons as
 // the pages ask for them, and the two ways out.
-#include "framework/common_controls.h"
 #include "framework/format.h"
 #include "framework/prompt.h"
 #include "framework/property_sheet.h"
@@ -148,7 +147,6 @@ bool ShowsPage(HWND sheet, const std::wstring& label)
 
 class WizardTest : public ::testing::Test {
 protected:
-    void SetUp() override { EnableControlContainer(); }
     std::vector<std::wstring> log;
 };
 

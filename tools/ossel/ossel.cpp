@@ -7,7 +7,6 @@
 #include "catalogue/mode_flags.h"
 #include "catalogue/profile_reader.h"
 #include "engine/process_runner.h"
-#include "framework/common_controls.h"
 #include "framework/string_table.h"
 #include "resources/string_ids.h"
 #include "ui/os_chooser.h"
@@ -24,7 +23,6 @@ class CChooserApp : public CInstallApp {
 public:
     bool InitInstance() override
     {
-        EnableControlContainer();
         m_strTitle = ResourceString(IDS_APP_TITLE);
         m_nOSType = QueryOSCode();
         ReadCDMode();
