@@ -105,7 +105,6 @@ protected:
     }
 };
 
-
 TEST(DialogTest, ModalDialogFromTemplateRunsItsHandlersAndHandsDataBack)
 {
     NameDialog dialog;
