@@ -238,6 +238,9 @@ protected:
             item->AutoCommand = L"SETUP.EXE /s";
             item->Factory = item->Minimum = item->Selected = item->MinimumSelected = true;
             item->Visible = item->Applicable = true;
+            item->ManualDisk = L"1";
+            item->ManualPath = L"APP";
+            item->ManualCommand = L"SETUP.EXE";
             app.m_catalogue.Add(std::move(item));
         }
         app.m_catalogue.GetAt(0).DependsOn.push_back(1);
