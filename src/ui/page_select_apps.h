@@ -18,6 +18,9 @@ class CPageSelectApps : public CWizardPage {
 public:
     CPageSelectApps();
 
+    // The help topic of the install it chooses for: set when the page shows.
+    UINT m_nHelpContext = 0;
+
 protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
