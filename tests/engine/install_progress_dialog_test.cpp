@@ -11,6 +11,7 @@
 #include "support/window_driver.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <atomic>
 #include <climits>
@@ -198,6 +199,42 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
     dialog.SetProgress(40);
     dialog.PumpMessages();
     EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"install_progress"));
+}
+
+// Each line is the text of a control of its own, so that a screen reader reads the new line
+// from it as soon as it shows (Windows announces the change of a window's text to it as well).
+TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
+{
+    int stop = StopNone;
+    CDlgInstallProgress dialog(&stop);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    const struct {
+        int id;
+        std::function<void(const std::wstring&)> show;
+        std::wstring text;
+    } lines[] = {
+        {IDC_PROGRESS_ITEM_LINE, [&](const std::wstring& text) { dialog.SetItemLine(text); }, L"Corvane Touchpad Driver"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"2 of 5"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"3 of 5"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.text));
+        HWND control = FindControl(window, line.id);
+        line.show(line.text);
+        IAccessible* accessible = nullptr;
+        ASSERT_EQ(S_OK, AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                   reinterpret_cast<void**>(&accessible)));
+        VARIANT self = {};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(S_OK, accessible->get_accName(self, &name));
+        EXPECT_EQ(line.text, name ? std::wstring(name) : L"");
+        SysFreeString(name);
+        accessible->Release();
+    }
+    dialog.DestroyWindow();
 }
 
 TEST_F(ProgressTest, DoesNothingOnceDestroyed)

@@ -217,6 +217,13 @@ HWND WaitForWindowOfClass(const std::wstring& className, DWORD timeout)
     return WaitForTopWindow([&](HWND window) { return ClassName(window) == className; }, timeout);
 }
 
+HWND WaitForThreadWindowWith(DWORD thread, int id, DWORD timeout)
+{
+    return WaitForTopWindow(
+        [&](HWND window) { return GetWindowThreadProcessId(window, nullptr) == thread && GetDlgItem(window, id); },
+        timeout);
+}
+
 bool WaitForWindowGone(HWND window, DWORD timeout)
 {
     return WaitUntil([&] { return !IsWindow(window); }, timeout);
@@ -364,7 +371,7 @@ HWND FocusedControl(HWND top)
     return GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
-bool PressKeys(HWND top, std::initializer_list<WORD> chord)
+bool PressKeys(HWND top, const std::vector<WORD>& chord)
 {
     // As a user's click on the caption would: the window comes to the front and its thread's
     // focus returns to it (a window shown while nobody looked may have none).

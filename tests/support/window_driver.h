@@ -19,6 +19,8 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = kDriverTi
 // A visible top-level window with exactly this title, or of this window class; null on timeout.
 HWND WaitForWindow(const std::wstring& title, DWORD timeout = kDriverTimeout);
 HWND WaitForWindowOfClass(const std::wstring& className, DWORD timeout = kDriverTimeout);
+// A visible top-level window of `thread` that holds a control with identifier `id`.
+HWND WaitForThreadWindowWith(DWORD thread, int id, DWORD timeout = kDriverTimeout);
 // Waits until `window` has been destroyed.
 bool WaitForWindowGone(HWND window, DWORD timeout = kDriverTimeout);
 
@@ -62,7 +64,7 @@ void ToggleListRow(HWND list, int row);
 // input queue to whichever of its controls has the focus, as a user's do. A chord such as Alt+D
 // is {VK_MENU, 'D'}: pressed in order, released in reverse. The keys are queued: wait for the
 // effect.
-bool PressKeys(HWND top, std::initializer_list<WORD> chord);
+bool PressKeys(HWND top, const std::vector<WORD>& chord);
 
 // The control that has the keyboard focus in `top`'s thread; null when none.
 HWND FocusedControl(HWND top);
