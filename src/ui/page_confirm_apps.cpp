@@ -23,6 +23,8 @@ bool CPageConfirmApps::OnInitDialog()
     heading.SetFont(m_headingFont.get());
 
     CListCtrl list(GetItem(IDC_CHOSEN_LIST));
+    // Its label, as its text, names it for a screen reader.
+    list.SetText(PrecedingLabel(list.GetHandle()));
     ShowInMenuColours(list);
     ShowRequirementMarks(list, m_images);
 

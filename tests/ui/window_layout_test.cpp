@@ -1,7 +1,7 @@
 // Every window of the program at the display scales its machines ship with (96, 120, 144 and
 // 192 dots per inch): each control lies inside its parent's client area, clear of its siblings
 // (group boxes aside), and its text fits its size as the control's own font measures it; no two
-// controls of a window share an Alt key. Wine
+// controls of a window share an Alt key, and every control reached with Tab has an accessible name. Wine
 // reads the scale from the prefix's LogPixels when a program starts, so each scale is looked at
 // by a fresh copy of this program.
 #include "app/install_app.h"
@@ -24,6 +24,7 @@
 #include "wizard_fixture.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <map>
 #include <sstream>
@@ -204,13 +205,46 @@ void ExpectUniqueMnemonics(HWND parent, std::map<wchar_t, std::string>& taken)
     }
 }
 
-// Looks at the window: its layout, its mnemonics, and a screenshot at the scales people look at.
+// What a screen reader calls the control, through the platform's accessibility interface.
+std::wstring AccessibleName(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))))
+        return L"";
+    VARIANT self = {};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    std::wstring name = accessible->get_accName(self, &text) == S_OK && text ? text : L"";
+    SysFreeString(text);
+    accessible->Release();
+    return name;
+}
+
+// Every control the user can reach with Tab has a name a screen reader can say.
+void ExpectNamed(HWND parent)
+{
+    for (HWND child : VisibleChildren(parent)) {
+        if (ClassOf(child) == L"#32770")
+            ExpectNamed(child);
+        else if (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP)
+            EXPECT_FALSE(AccessibleName(child).empty()) << Describe(child) << " has no accessible name";
+    }
+}
+
+// Looks at the window: its layout, its mnemonics, its controls' names, and a screenshot at the
+// scales people look at.
 void LookAt(HWND window, const std::wstring& name)
 {
     SCOPED_TRACE(Narrow(name));
     ExpectLaidOut(window);
     std::map<wchar_t, std::string> mnemonics;
     ExpectUniqueMnemonics(window, mnemonics);
+    // The item list's own object comes from the wizard's thread through COM.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ExpectNamed(window);
+    CoUninitialize();
     int dpi = ScreenDpi();
     if (dpi == 96 || dpi == 144) {
         EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"layout_" + std::to_wstring(dpi) + L"_" + name));
