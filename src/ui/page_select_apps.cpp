@@ -185,6 +185,19 @@ void CPageSelectApps::PrepareRequirementsList()
     m_listRequirements.InsertColumn(0, L"", ExtraWidth(false));
 }
 
+void CPageSelectApps::OnSysColorChange()
+{
+    // A list view keeps the window colours it was made with.
+    m_listItems.SetBkColor(GetSysColor(COLOR_WINDOW));
+    m_listItems.SetTextBkColor(GetSysColor(COLOR_WINDOW));
+    m_listItems.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    InvalidateRect(m_listItems.GetHandle(), nullptr, TRUE);
+    ShowInMenuColours(m_listRequirements);
+    if (m_bCheckBoxes)
+        ShowRequirementMarks(m_listRequirements, m_requirementImages);
+    InvalidateRect(m_listRequirements.GetHandle(), nullptr, TRUE);
+}
+
 void CPageSelectApps::FillRequirements()
 {
     m_listRequirements.DeleteAllRows();

@@ -29,6 +29,7 @@ protected:
     bool OnWizardFinish() override;
     bool OnButtonClicked(int id) override;
     bool OnNotify(NMHDR* header, LRESULT& result) override;
+    void OnSysColorChange() override;
 
 private:
     bool IsManualInstall() const;

@@ -545,10 +545,10 @@ int MarkPixels(HWND list, int row)
     return differing;
 }
 
+// The scheme is switched on while the wizard shows, as a user switches it with its shortcut.
 TEST_F(SelectPagesTest, MarksStayVisibleUnderAHighContrastScheme)
 {
     UseAutomaticInstall();
-    HighContrastColours scheme;
     ScriptedMessageBox boxes;
     INT_PTR result = RunWizard(ItemPage, [&] {
         HWND sheet = WaitForWindow(kAutomaticTitle);
@@ -559,12 +559,19 @@ TEST_F(SelectPagesTest, MarksStayVisibleUnderAHighContrastScheme)
         ASSERT_TRUE(WaitUntil([&] { return ListRowTexts(requirements).size() == 1; }));
         ToggleListRow(list, RequiredUser);
         ASSERT_TRUE(WaitUntil([&] { return StateImages(requirements) == std::vector<int>{2}; }));
-        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_high_contrast"));
-        EXPECT_EQ(GetSysColor(COLOR_MENU), static_cast<COLORREF>(SendMessageW(requirements, LVM_GETBKCOLOR, 0, 0)));
+        HighContrastColours scheme;
+        EXPECT_TRUE(WaitUntil([&] {
+            return static_cast<COLORREF>(SendMessageW(requirements, LVM_GETBKCOLOR, 0, 0)) == GetSysColor(COLOR_MENU);
+        })) << "the requirements list kept its colours";
         EXPECT_EQ(GetSysColor(COLOR_MENUTEXT), static_cast<COLORREF>(SendMessageW(requirements, LVM_GETTEXTCOLOR, 0, 0)));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_high_contrast"));
         EXPECT_GT(MarkPixels(requirements, 0), 10) << "the requirement's check mark vanished into the background";
         for (int row : {Base, RequiredUser, ChainOne})
             EXPECT_GT(MarkPixels(list, row), 10) << "row " << row << ": its box vanished into the background";
+        // The item list itself follows the scheme: its empty part shows the window colour.
+        std::vector<DWORD> pixels = WindowPixels(list);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(0u, pixels.back()) << "the item list is not black on the white-on-black scheme";
         ASSERT_TRUE(PressButton(sheet, IDCANCEL));
         EXPECT_TRUE(WaitForWindowGone(sheet));
     });
