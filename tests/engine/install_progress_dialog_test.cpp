@@ -11,7 +11,6 @@
 #include "support/window_driver.h"
 
 #include <gtest/gtest.h>
-#include <oleacc.h>
 
 #include <atomic>
 #include <climits>
@@ -222,17 +221,9 @@ TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
         SCOPED_TRACE(testing::PrintToString(line.text));
         HWND control = FindControl(window, line.id);
         line.show(line.text);
-        IAccessible* accessible = nullptr;
-        ASSERT_EQ(S_OK, AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                                   reinterpret_cast<void**>(&accessible)));
-        VARIANT self = {};
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        BSTR name = nullptr;
-        EXPECT_EQ(S_OK, accessible->get_accName(self, &name));
-        EXPECT_EQ(line.text, name ? std::wstring(name) : L"");
-        SysFreeString(name);
-        accessible->Release();
+        AccessibleReading reading = ReadAccessible(control);
+        EXPECT_EQ(S_OK, reading.found);
+        EXPECT_EQ(line.text, reading.name);
     }
     dialog.DestroyWindow();
 }

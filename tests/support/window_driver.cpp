@@ -1,5 +1,7 @@
 #include "support/window_driver.h"
 
+#include <oleacc.h>
+
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +364,31 @@ void ToggleListRow(HWND list, int row)
     for (int i = 0; i < row; ++i)
         PostKey(list, VK_DOWN);
     PostKey(list, VK_SPACE);
+}
+
+AccessibleReading ReadAccessible(HWND window, long child)
+{
+    AccessibleReading reading;
+    IAccessible* accessible = nullptr;
+    reading.found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                               reinterpret_cast<void**>(&accessible));
+    if (FAILED(reading.found))
+        return reading;
+    VARIANT id = {};
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR name = nullptr;
+    if (accessible->get_accName(id, &name) == S_OK && name)
+        reading.name = name;
+    SysFreeString(name);
+    VARIANT value = {};
+    if (accessible->get_accRole(id, &value) == S_OK && value.vt == VT_I4)
+        reading.role = value.lVal;
+    if (accessible->get_accState(id, &value) == S_OK && value.vt == VT_I4)
+        reading.state = value.lVal;
+    accessible->get_accChildCount(&reading.children);
+    accessible->Release();
+    return reading;
 }
 
 HWND FocusedControl(HWND top)

@@ -578,54 +578,11 @@ TEST_F(SelectPagesTest, MarksStayVisibleUnderAHighContrastScheme)
     EXPECT_EQ(IDCANCEL, result);
 }
 
-// The platform's accessibility interface, as a screen reader uses it from a thread of its own.
+// A screen reader on a thread of its own: the item list's object comes to it through COM.
 class ScreenReader {
 public:
     ScreenReader() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
     ~ScreenReader() { CoUninitialize(); }
-
-    struct Reading {
-        HRESULT found = E_FAIL;
-        std::wstring name;
-        long role = 0;
-        long state = 0;
-    };
-    // What the window's client object (child 0) or one of its children says.
-    static Reading Read(HWND window, long child = CHILDID_SELF)
-    {
-        Reading reading;
-        IAccessible* accessible = nullptr;
-        reading.found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                                   reinterpret_cast<void**>(&accessible));
-        if (FAILED(reading.found))
-            return reading;
-        VARIANT id = {};
-        id.vt = VT_I4;
-        id.lVal = child;
-        BSTR name = nullptr;
-        if (accessible->get_accName(id, &name) == S_OK && name) {
-            reading.name = name;
-            SysFreeString(name);
-        }
-        VARIANT value = {};
-        if (accessible->get_accRole(id, &value) == S_OK && value.vt == VT_I4)
-            reading.role = value.lVal;
-        if (accessible->get_accState(id, &value) == S_OK && value.vt == VT_I4)
-            reading.state = value.lVal;
-        accessible->Release();
-        return reading;
-    }
-    static long ChildCount(HWND window)
-    {
-        IAccessible* accessible = nullptr;
-        long count = -1;
-        if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                                 reinterpret_cast<void**>(&accessible)))) {
-            accessible->get_accChildCount(&count);
-            accessible->Release();
-        }
-        return count;
-    }
 };
 
 // What a screen reader must hear of a row with the state image.
@@ -653,12 +610,12 @@ TEST_F(SelectPagesTest, ScreenReaderHearsEveryControlsNameAndEachRowsState)
         ScreenReader reader;
         for (int id : {IDC_ITEM_LIST, IDC_VERSION_TEXT, IDC_REQUIREMENTS_LIST, IDC_DEFAULT_CONFIGURATION,
                        IDC_CLEAR_CHECKS, ID_WIZBACK, ID_WIZNEXT, IDCANCEL}) {
-            ScreenReader::Reading control = ScreenReader::Read(FindControl(sheet, id));
+            AccessibleReading control = ReadAccessible(FindControl(sheet, id));
             EXPECT_EQ(S_OK, control.found) << id;
             EXPECT_FALSE(control.name.empty()) << "control " << id << " has no accessible name";
         }
-        EXPECT_EQ(Text(IDS_CHOOSE_ITEMS), ScreenReader::Read(list).name) << "the heading names the list";
-        EXPECT_EQ(L"Requirements", ScreenReader::Read(FindControl(sheet, IDC_REQUIREMENTS_LIST)).name);
+        EXPECT_EQ(Text(IDS_CHOOSE_ITEMS), ReadAccessible(list).name) << "the heading names the list";
+        EXPECT_EQ(L"Requirements", ReadAccessible(FindControl(sheet, IDC_REQUIREMENTS_LIST)).name);
 
         // A row checked from the keyboard is heard as checked at once, as every other row as it shows.
         ToggleListRow(list, ChainThree);
@@ -666,10 +623,10 @@ TEST_F(SelectPagesTest, ScreenReaderHearsEveryControlsNameAndEachRowsState)
         std::vector<int> images = StateImages(list);
         for (int image : {1, 2, 3, 4})
             ASSERT_TRUE(std::count(images.begin(), images.end(), image)) << "no row shows image " << image;
-        ASSERT_EQ(static_cast<long>(images.size()), ScreenReader::ChildCount(list));
+        ASSERT_EQ(static_cast<long>(images.size()), ReadAccessible(list).children);
         const long told = STATE_SYSTEM_CHECKED | STATE_SYSTEM_UNAVAILABLE;
         for (size_t row = 0; row < images.size(); ++row) {
-            ScreenReader::Reading reading = ScreenReader::Read(list, static_cast<long>(row + 1));
+            AccessibleReading reading = ReadAccessible(list, static_cast<long>(row + 1));
             EXPECT_EQ(kItems[row].title, reading.name);
             EXPECT_EQ(ROLE_SYSTEM_LISTITEM, reading.role) << row;
             EXPECT_EQ(ExpectedRowState(images[row]), reading.state & told) << "row " << row << ", image " << images[row];

@@ -24,7 +24,6 @@
 #include "wizard_fixture.h"
 
 #include <gtest/gtest.h>
-#include <oleacc.h>
 
 #include <map>
 #include <sstream>
@@ -205,23 +204,6 @@ void ExpectUniqueMnemonics(HWND parent, std::map<wchar_t, std::string>& taken)
     }
 }
 
-// What a screen reader calls the control, through the platform's accessibility interface.
-std::wstring AccessibleName(HWND control)
-{
-    IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                          reinterpret_cast<void**>(&accessible))))
-        return L"";
-    VARIANT self = {};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR text = nullptr;
-    std::wstring name = accessible->get_accName(self, &text) == S_OK && text ? text : L"";
-    SysFreeString(text);
-    accessible->Release();
-    return name;
-}
-
 // Every control the user can reach with Tab has a name a screen reader can say.
 void ExpectNamed(HWND parent)
 {
@@ -229,7 +211,7 @@ void ExpectNamed(HWND parent)
         if (ClassOf(child) == L"#32770")
             ExpectNamed(child);
         else if (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP)
-            EXPECT_FALSE(AccessibleName(child).empty()) << Describe(child) << " has no accessible name";
+            EXPECT_FALSE(ReadAccessible(child).name.empty()) << Describe(child) << " has no accessible name";
     }
 }
 
