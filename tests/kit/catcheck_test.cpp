@@ -1,4 +1,4 @@
-#include "catcheck/catalogue_check.h"
+#include "catcheck_fixture.h"
 
 #include "app/config_registry.h"
 
@@ -18,46 +18,6 @@
 #include <memory>
 
 namespace {
-
-const char kSystem[] =
-    "[System]\r\nModelName=X Series\r\nModelID=Corvane X100,Corvane X200\r\nTempInstallPath=C:\\KTLXTMP\r\n";
-
-// An item with every required key; `extra` lines come first, so they win over the defaults.
-std::string Item(const std::string& section, const std::string& extra, int level = 1)
-{
-    return "[" + section + "]\r\n" + extra + "Title=" + section + "\r\nLevel=" + std::to_string(level) +
-           "\r\nFactory=yes\r\nMinimum=no\r\nReboot=no\r\nAutoPath=APPS\\" + section +
-           "\r\nAutoCommand=SETUP.EXE -s\r\nManualPath=BIN\r\nManualCommand=SETUP.EXE\r\n";
-}
-
-// A CD folder holding the catalogue CAT.INI and the manual installer every Item names.
-class FixtureCD {
-public:
-    explicit FixtureCD(const std::string& catalogue) : folder_(L"catcheck")
-    {
-        CreateDirectoryW((folder_ / L"BIN").c_str(), nullptr);
-        WriteFileBytes(folder_ / L"BIN\\SETUP.EXE", "MZ");
-        WriteFileBytes(path(), catalogue);
-    }
-    std::wstring path() const { return folder_ / L"CAT.INI"; }
-    std::wstring operator/(const std::wstring& name) const { return folder_ / name; }
-
-private:
-    TempFolder folder_;
-};
-
-CheckReport Check(const FixtureCD& cd, CheckOptions options = CheckOptions())
-{
-    options.catalogue = cd.path();
-    if (options.osCode < 0)
-        options.osCode = 6;  // Windows XP
-    if (options.model.empty())
-        options.model = L"Corvane X100";
-    std::wstring error;
-    CheckReport report = CheckCatalogue(options, error);
-    EXPECT_EQ(L"", error);
-    return report;
-}
 
 const ItemReport* FindItem(const CheckReport& report, const std::wstring& section)
 {

@@ -1,5 +1,7 @@
 #include "catcheck/catalogue_check.h"
 
+#include "catalogue/catalogue_diagnostic.h"
+
 #include "app/continuation.h"
 #include "app/install_app.h"
 #include "catalogue/catalogue_environment.h"
@@ -23,21 +25,14 @@
 
 namespace {
 
-// Every text start-up shows from the catalogue load and the applicability rule.
-const unsigned kKnownMessages[] = {
-    IDS_CATALOGUE_SYSTEM_NOT_FIRST, IDS_CATALOGUE_NOT_FOUND, IDS_CATALOGUE_SECTION_NAMES_BROKEN,
-    IDS_CATALOGUE_SECTION_NOT_FOUND, IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG,
-    IDS_CATALOGUE_INVALID_NUMBER, IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND,
-    IDS_CATALOGUE_DESCRIPTION_UNREADABLE, IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE,
-    IDS_CATALOGUE_INVALID_REBOOT, IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
+// The texts the applicability rule shows; the catalogue loaders report theirs as diagnostics.
+const unsigned kApplicabilityMessages[] = {
     IDS_MACHINE_NOT_SUPPORTED, IDS_MACHINE_BUILDER_ONLY, IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD,
     IDS_MACHINE_NOT_SUPPORTED_DRIVE_C,
 };
 
-// Matches `text` against a printf format made of literal text, %s and %d; `args` receives what
-// each conversion stood for.
-bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text, size_t t,
-                 std::vector<std::wstring>& args)
+// Matches `text` against a printf format made of literal text, %s and %d.
+bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text, size_t t)
 {
     while (f < format.size()) {
         bool conversion = format[f] == L'%' && f + 1 < format.size() && (format[f + 1] == L's' || format[f + 1] == L'd');
@@ -49,26 +44,12 @@ bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text,
             continue;
         }
         for (size_t end = t; end <= text.size(); ++end) {
-            args.push_back(text.substr(t, end - t));
-            if (MatchFormat(format, f + 2, text, end, args))
+            if (MatchFormat(format, f + 2, text, end))
                 return true;
-            args.pop_back();
         }
         return false;
     }
     return t == text.size();
-}
-
-// The messages that name a section and a key carry them as their second and third arguments.
-bool NamesSectionAndKey(unsigned id)
-{
-    static const unsigned withSectionAndKey[] = {
-        IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG, IDS_CATALOGUE_INVALID_NUMBER,
-        IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND, IDS_CATALOGUE_DESCRIPTION_UNREADABLE,
-        IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE, IDS_CATALOGUE_INVALID_REBOOT,
-        IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
-    };
-    return std::find(std::begin(withSectionAndKey), std::end(withSectionAndKey), id) != std::end(withSectionAndKey);
 }
 
 std::vector<ShownMessage>*& Captured()
@@ -79,9 +60,43 @@ std::vector<ShownMessage>*& Captured()
 
 int CaptureMessageBox(const std::wstring& text, const std::wstring&, UINT type)
 {
-    if (Captured())
-        Captured()->push_back(IdentifyMessage(text, type));
+    if (Captured()) {
+        ShownMessage message;
+        message.text = text;
+        message.type = type;
+        for (unsigned id : kApplicabilityMessages) {
+            if (MatchFormat(ResourceString(id), 0, text, 0))
+                message.id = id;
+        }
+        Captured()->push_back(message);
+    }
     return IDOK;
+}
+
+std::vector<CatalogueDiagnostic>*& Diagnostics()
+{
+    static std::vector<CatalogueDiagnostic>* diagnostics = nullptr;
+    return diagnostics;
+}
+
+// A key is reported once: the pre-read and the main load read some keys twice, and a value that
+// failed one check may fail the next. The same message about another name of a list is new.
+bool Repeats(const CatalogueDiagnostic& earlier, const CatalogueDiagnostic& later)
+{
+    bool samePlace = earlier.location.line == later.location.line && earlier.location.column == later.location.column;
+    if (earlier.key.empty() || later.key.empty())
+        return earlier.id == later.id && samePlace;
+    return SameName(earlier.section, later.section) && SameName(earlier.key, later.key) &&
+           (earlier.id != later.id || samePlace);
+}
+
+// The load goes on after every diagnostic, so one check finds them all.
+bool CollectDiagnostic(const CatalogueDiagnostic& diagnostic)
+{
+    std::vector<CatalogueDiagnostic>& list = *Diagnostics();
+    if (std::none_of(list.begin(), list.end(), [&](const CatalogueDiagnostic& d) { return Repeats(d, diagnostic); }))
+        list.push_back(diagnostic);
+    return true;
 }
 
 MachineIdentity& CheckedMachine()
@@ -111,12 +126,15 @@ void RecordSkip(const std::wstring& section, ItemSkip reason)
 // program's state back when the check ends.
 class CheckScope {
 public:
-    explicit CheckScope(std::vector<ShownMessage>& messages)
-        : overrides_(Overrides()), modes_(Modes()), environment_(CatalogueEnv()), observer_(ItemSkipped())
+    CheckScope(std::vector<ShownMessage>& messages, std::vector<CatalogueDiagnostic>& diagnostics)
+        : overrides_(Overrides()), modes_(Modes()), environment_(CatalogueEnv()), observer_(ItemSkipped()),
+          reporter_(CatalogueDiagnostics())
     {
         Overrides().messageBox = CaptureMessageBox;
         Overrides().queryMachineIdentity = SuppliedMachineIdentity;
         Captured() = &messages;
+        Diagnostics() = &diagnostics;
+        CatalogueDiagnostics() = CollectDiagnostic;
         SkippedSections().clear();
         ItemSkipped() = RecordSkip;
         Modes() = ModeFlags();
@@ -127,7 +145,9 @@ public:
         Modes() = modes_;
         CatalogueEnv() = environment_;
         ItemSkipped() = observer_;
+        CatalogueDiagnostics() = reporter_;
         Captured() = nullptr;
+        Diagnostics() = nullptr;
         LoadNoDetectListFrom(L"");
     }
     CheckScope(const CheckScope&) = delete;
@@ -138,6 +158,7 @@ private:
     ModeFlags modes_;
     CatalogueEnvironment environment_;
     ItemSkipObserver observer_;
+    CatalogueReporter reporter_;
 };
 
 std::wstring FullPath(const std::wstring& path)
@@ -493,26 +514,59 @@ void ReportItems(const ProfileReader& profile, const CInstallObjectArray& catalo
     }
 }
 
-} // namespace
 
-ShownMessage IdentifyMessage(const std::wstring& text, UINT type)
+ShownMessage MessageOf(const CatalogueDiagnostic& diagnostic)
 {
     ShownMessage message;
-    message.text = text;
-    message.type = type;
-    for (unsigned id : kKnownMessages) {
-        std::vector<std::wstring> args;
-        if (!MatchFormat(ResourceString(id), 0, text, 0, args))
-            continue;
-        message.id = id;
-        if (NamesSectionAndKey(id) && args.size() >= 3) {
-            message.section = args[1];
-            message.key = args[2];
-        }
-        break;
-    }
+    message.id = diagnostic.id;
+    message.text = diagnostic.text;
+    message.section = diagnostic.section;
+    message.key = diagnostic.key;
+    message.type = MB_OK | MB_ICONEXCLAMATION;
     return message;
 }
+
+Problem ProblemOf(const CatalogueDiagnostic& diagnostic)
+{
+    Problem problem;
+    problem.severity = diagnostic.endsLoad ? Severity::Error : Severity::Warning;
+    problem.location = diagnostic.location;
+    problem.rule = ErrorRule(diagnostic.id);
+    problem.text = diagnostic.text;
+    problem.id = diagnostic.id;
+    problem.section = diagnostic.section;
+    problem.key = diagnostic.key;
+    return problem;
+}
+
+// Start-up stopping with a message on this machine is an error of the catalogue's ModelID.
+void AddApplicabilityError(const ProfileReader& profile, CheckReport& report)
+{
+    if (report.goesOn || !report.applicabilityMessage)
+        return;
+    Problem problem;
+    problem.severity = Severity::Error;
+    problem.location = profile.ValueLocation(profile.FindSection(L"System"), L"ModelID");
+    problem.rule = ErrorRule(report.applicabilityMessage->id);
+    problem.text = report.applicabilityMessage->text;
+    problem.id = report.applicabilityMessage->id;
+    problem.section = L"System";
+    problem.key = L"ModelID";
+    report.problems.push_back(problem);
+}
+
+void SortProblems(std::vector<Problem>& problems)
+{
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        if (a.location.line != b.location.line)
+            return a.location.line < b.location.line;
+        if (a.location.column != b.location.column)
+            return a.location.column < b.location.column;
+        return a.severity == Severity::Error && b.severity != Severity::Error;
+    });
+}
+
+} // namespace
 
 CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
 {
@@ -525,15 +579,25 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     }
     ProfileReader profile;
     profile.Load(path);
+    LintCatalogue(profile, FolderOf(path), report.problems);
 
     std::vector<ShownMessage> messages;
-    CheckScope scope(messages);
+    std::vector<CatalogueDiagnostic> diagnostics;
+    CheckScope scope(messages, diagnostics);
     CInstallApp app;
     PrepareMachine(options, profile);
     PrepareApplication(options, path, app);
     LoadNoDetectListFrom(options.noDetectList);
 
-    report.loaded = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    bool read = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    for (const CatalogueDiagnostic& diagnostic : diagnostics) {
+        report.problems.push_back(ProblemOf(diagnostic));
+        if (!diagnostic.endsLoad)
+            report.warnings.push_back(MessageOf(diagnostic));
+        else if (!report.loadMessage)
+            report.loadMessage = MessageOf(diagnostic);
+    }
+    report.loaded = read && !report.loadMessage;
     const CatalogueEnvironment& env = CatalogueEnv();
     report.model = env.machineModel;
     report.partNumber = env.partNumber;
@@ -544,12 +608,7 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     report.cbcdMode = Modes().CBCDMode;
     report.driveCMode = Modes().DriveCMode;
     report.machineSupported = app.m_catalogue.MachineSupported;
-    if (!report.loaded && !messages.empty()) {
-        report.loadMessage = messages.back();
-        messages.pop_back();
-    }
-    report.warnings = messages;
-    messages.clear();
+    SortProblems(report.problems);
     if (!report.loaded || !ApplySelection(app.m_catalogue, options.select, error))
         return report;
     ReportItems(profile, app.m_catalogue, report);
@@ -557,6 +616,8 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     app.m_strCDModels = env.modelIdText;
     app.m_strMachineName = env.machineModel;
     CheckApplicability(app, profile, messages, report);
+    AddApplicabilityError(profile, report);
+    SortProblems(report.problems);
     report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot);
     report.plan.otherRun = OtherRun(report);
     return report;

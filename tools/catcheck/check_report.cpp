@@ -2,6 +2,7 @@
 
 #include "framework/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -161,6 +162,53 @@ private:
     bool first_ = true;
 };
 
+const wchar_t* SeverityName(Severity severity) { return severity == Severity::Error ? L"error" : L"warning"; }
+
+void ProblemJson(Json& json, const Problem& problem)
+{
+    json.Open(nullptr, '{').Text("severity", SeverityName(problem.severity));
+    json.Int("line", problem.location.line).Int("column", problem.location.column).Text("rule", problem.rule);
+    json.Text("text", problem.text).Int("id", problem.id).Text("section", problem.section).Text("key", problem.key);
+    json.Close('}');
+}
+
+std::wstring ProblemCount(const std::vector<Problem>& problems)
+{
+    size_t errors = std::count_if(problems.begin(), problems.end(),
+                                  [](const Problem& p) { return p.severity == Severity::Error; });
+    size_t warnings = problems.size() - errors;
+    return std::to_wstring(errors) + (errors == 1 ? L" error, " : L" errors, ") + std::to_wstring(warnings) +
+           (warnings == 1 ? L" warning" : L" warnings");
+}
+
+// A line for every problem: line breaks and tabs of a message become one space.
+std::wstring OneLine(const std::wstring& text)
+{
+    std::wstring line;
+    for (wchar_t c : text) {
+        bool blank = c == L'\n' || c == L'\r' || c == L'\t' || c == L' ';
+        if (!blank)
+            line += c;
+        else if (!line.empty() && line.back() != L' ')
+            line += L' ';
+    }
+    while (!line.empty() && line.back() == L' ')
+        line.pop_back();
+    return line;
+}
+
+// The catalogue as a SARIF artifact: a relative path as it stands, an absolute one as a file URI.
+std::wstring ArtifactUri(const std::wstring& file)
+{
+    std::wstring uri = file;
+    std::replace(uri.begin(), uri.end(), L'\\', L'/');
+    if (uri.size() >= 2 && uri[1] == L':')
+        return L"file:///" + uri;
+    if (!uri.empty() && uri[0] == L'/')
+        return L"file://" + uri;
+    return uri;
+}
+
 void MessageJson(Json& json, const char* name, const std::optional<ShownMessage>& message)
 {
     if (!message) {
@@ -203,9 +251,13 @@ void StepJson(Json& json, const PlanStep& step)
 
 } // namespace
 
-std::wstring ReportText(const CheckReport& r)
+std::wstring ReportText(const CheckReport& r, const std::wstring& file)
 {
-    std::wstring out = L"Catalogue: " + r.cataloguePath + L"\n";
+    std::wstring out;
+    for (const Problem& problem : r.problems)
+        out += ProblemLine(file, problem) + L"\n";
+    out += ProblemCount(r.problems) + L"\n\n";
+    out += L"Catalogue: " + r.cataloguePath + L"\n";
     out += L"Machine: model \"" + r.model + L"\", part number \"" + r.partNumber + L"\", destination \"" + r.destination +
            L"\", system \"" + r.osName + L"\" (" + r.osDisplayName + L")\n";
     out += std::wstring(L"Modes: CTO ") + YesNo(r.ctoMode) + L", CBCD " + YesNo(r.cbcdMode) + L", drive C " +
@@ -256,7 +308,10 @@ std::string ReportJson(const CheckReport& r)
     json.Text("partNumber", r.partNumber).Text("destination", r.destination).Text("os", r.osName);
     json.Text("osDisplayName", r.osDisplayName).Bool("ctoMode", r.ctoMode).Bool("cbcdMode", r.cbcdMode);
     json.Bool("driveCMode", r.driveCMode).Bool("supported", r.machineSupported).Close('}');
-    json.Bool("loaded", r.loaded);
+    json.Open("problems", '[');
+    for (const Problem& problem : r.problems)
+        ProblemJson(json, problem);
+    json.Close(']').Bool("loaded", r.loaded);
     MessageJson(json, "message", r.loadMessage);
     json.Open("warnings", '[');
     for (const ShownMessage& warning : r.warnings)
@@ -280,5 +335,46 @@ std::string ReportJson(const CheckReport& r)
     StageJson(json, "postInstall", plan.postInstall);
     json.Int("endOfRun", plan.endOfRun).Texts("conflicts", plan.conflicts).Text("otherRun", plan.otherRun);
     json.Close('}');
+    return json.Close('}').Done();
+}
+
+std::wstring ProblemLine(const std::wstring& file, const Problem& problem)
+{
+    size_t line = std::max<size_t>(problem.location.line, 1);
+    size_t column = std::max<size_t>(problem.location.column, 1);
+    return file + L":" + std::to_wstring(line) + L":" + std::to_wstring(column) + L": " +
+           SeverityName(problem.severity) + L": " + OneLine(problem.text) + L" [" +
+           problem.rule + L"]";
+}
+
+int CheckExitCodeOf(const CheckReport& report, bool strict)
+{
+    bool fails = std::any_of(report.problems.begin(), report.problems.end(), [&](const Problem& p) {
+        return p.severity == Severity::Error || strict;
+    });
+    return fails ? kCheckProblems : kCheckClean;
+}
+
+std::string ReportSarif(const CheckReport& r, const std::wstring& file)
+{
+    Json json;
+    json.Open(nullptr, '{').Text("$schema", L"https://json.schemastore.org/sarif-2.1.0.json");
+    json.Text("version", L"2.1.0").Open("runs", '[').Open(nullptr, '{').Open("tool", '{').Open("driver", '{');
+    json.Text("name", L"CATCHECK").Open("rules", '[');
+    for (const RuleInfo& rule : CheckRules()) {
+        json.Open(nullptr, '{').Text("id", rule.id).Open("shortDescription", '{').Text("text", rule.description);
+        json.Close('}').Close('}');
+    }
+    json.Close(']').Close('}').Close('}').Open("results", '[');
+    for (const Problem& problem : r.problems) {
+        json.Open(nullptr, '{').Text("ruleId", problem.rule);
+        json.Text("level", SeverityName(problem.severity));
+        json.Open("message", '{').Text("text", problem.text).Close('}').Open("locations", '[').Open(nullptr, '{');
+        json.Open("physicalLocation", '{').Open("artifactLocation", '{').Text("uri", ArtifactUri(file)).Close('}');
+        json.Open("region", '{').Int("startLine", std::max<size_t>(problem.location.line, 1));
+        json.Int("startColumn", std::max<size_t>(problem.location.column, 1)).Close('}');
+        json.Close('}').Close('}').Close(']').Close('}');
+    }
+    json.Close(']').Close('}').Close(']');
     return json.Close('}').Done();
 }
