@@ -25,3 +25,7 @@ private:
 
 // Checks the CD's catalogue on a Corvane X100 under Windows XP unless `options` say otherwise.
 CheckReport Check(const FixtureCD& cd, CheckOptions options = CheckOptions());
+
+// Starts INSTALL.EXE (as CAT.EXE, with "AUTO") on the CD on the sample machine of tools/test_wmi,
+// a Corvane X100 with version 1234567U-A1, and answers the message box it shows: its text.
+std::wstring MessageTheProgramShows(const FixtureCD& cd);

@@ -231,6 +231,19 @@ TEST(CatalogueLint, AllMistakesInOneFileAreAllReported)
     EXPECT_FALSE(report.loaded);
 }
 
+// The first error is the message the real program stops on, for the file with every mistake.
+TEST(CatalogueLint, FirstErrorIsTheRealProgramsMessage)
+{
+    FixtureCD cd(Catalogue(Mistakes()));
+    CreateDirectoryW((cd / L"APPS").c_str(), nullptr);
+    CheckOptions options;
+    options.version = L"1234567U-A1";
+    options.automatic = true;
+    CheckReport report = Check(cd, options);
+    ASSERT_TRUE(report.loadMessage.has_value());
+    EXPECT_EQ(report.loadMessage->text, MessageTheProgramShows(cd));
+}
+
 // A misspelt key is told the key it most likely meant.
 TEST(CatalogueLint, UnknownKeySuggestsTheNearestKnownOne)
 {

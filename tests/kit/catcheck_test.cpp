@@ -1,13 +1,10 @@
 #include "catcheck_fixture.h"
 
-#include "app/config_registry.h"
-
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "resources/string_ids.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
-#include "test_wmi_registration.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +13,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -72,24 +70,6 @@ TEST(CatalogueCheck, ReportsTheMessageTheLoadShows)
 // The real program, started on the same catalogues, shows the same text.
 TEST(CatalogueCheck, MessageMatchesTheRealProgram)
 {
-    // The sample machine of tools/test_wmi: a Corvane X100.
-    TestWmiRegistration wmi(
-        "[Win32_ComputerSystemProduct]\r\n"
-        "UUID=4C4C4544-0042-3510-8052-B4C04F4D3132\r\n"
-        "IdentifyingNumber=CX100-000123\r\n"
-        "Name=Corvane X100\r\n"
-        "Vendor=Corvane\r\n"
-        "Version=1234567U-A1\r\n"
-        "Caption=Computer System Product\r\n"
-        "Description=Computer System Product\r\n"
-        "[Win32_BIOS]\r\n"
-        "SMBIOSBIOSVersion=1.02\r\n"
-        "Manufacturer=Corvane\r\n"
-        "ReleaseDate=20100301000000.000000+000\r\n"
-        "[Win32_BaseBoard]\r\n"
-        "Product=CX100-MB\r\n"
-        "[Win32_ComputerSystem]\r\n"
-        "OEMStringArray=@strings:[Corvane]|Corvane,X100,AB7\r\n");
     const std::string catalogues[] = {
         kSystem + Item("A", "Reboot=later\r\n"),
         kSystem + Item("A", "Exclusions=NOPE\r\n"),
@@ -97,7 +77,6 @@ TEST(CatalogueCheck, MessageMatchesTheRealProgram)
     };
     for (const std::string& catalogue : catalogues) {
         FixtureCD cd(catalogue);
-        ASSERT_TRUE(CopyFileW(BuiltProgramPath().c_str(), (cd / L"CAT.EXE").c_str(), FALSE));
         CheckOptions options;
         options.automatic = true;
         options.osCode = -1;
@@ -106,15 +85,7 @@ TEST(CatalogueCheck, MessageMatchesTheRealProgram)
         std::wstring error;
         CheckReport report = CheckCatalogue(options, error);
         ASSERT_TRUE(report.loadMessage.has_value());
-
-        // A CD root left by another run would send the program elsewhere.
-        DeleteConfigValue(L"CDRoot");
-        StartedProgram program(L"\"" + (cd / L"CAT.EXE") + L"\" AUTO");
-        ASSERT_TRUE(program.started());
-        MessageBoxView shown = AnswerMessageBox(L"", IDOK);
-        ASSERT_NE(nullptr, shown.window) << catalogue;
-        EXPECT_EQ(report.loadMessage->text, shown.text);
-        EXPECT_TRUE(program.WaitForExit().has_value());
+        EXPECT_EQ(report.loadMessage->text, MessageTheProgramShows(cd)) << catalogue;
     }
 }
 
@@ -420,23 +391,64 @@ TEST(CatalogueCheck, JsonReportParsesAndCarriesThePlan)
     EXPECT_FALSE(failed["loaded"].boolean);
     EXPECT_EQ(62, failed["message"]["id"].number);
     EXPECT_EQ("Reboot", failed["message"]["key"].text);
+    const JsonValue& problem = failed["problems"].items.at(0);
+    EXPECT_EQ("error", problem["severity"].text);
+    EXPECT_EQ("invalid-reboot", problem["rule"].text);
+    EXPECT_EQ(6, problem["line"].number);
+    EXPECT_EQ(8, problem["column"].number);
+    EXPECT_EQ(failed["message"]["text"].text, problem["text"].text);
 
     JsonValue broken;
     EXPECT_FALSE(JsonReader("{\"a\":1,}").Parse(broken)) << "the reader itself must refuse bad JSON";
 }
 
 // The program's exit code: 0 loads and goes on, 1 stops with a message, 2 usage or file error.
+// SARIF 2.1.0 as the code-scanning views read it: each result's rule is among the tool's rules,
+// with its level, text and place in the file.
+TEST(CatalogueCheck, SarifCarriesEveryProblemWithItsRule)
+{
+    FixtureCD cd(kSystem + Item("A", "Exclusion=B\r\nReboot=later\r\n") + Item("B", ""));
+    JsonValue root;
+    ASSERT_TRUE(JsonReader(ReportSarif(Check(cd), L"cd\\INSTALL.INI")).Parse(root));
+    EXPECT_EQ("2.1.0", root["version"].text);
+    const JsonValue& run = root["runs"].items.at(0);
+    std::set<std::string> rules;
+    for (const JsonValue& rule : run["tool"]["driver"]["rules"].items)
+        rules.insert(rule["id"].text);
+    std::map<std::string, const JsonValue*> results;
+    for (const JsonValue& result : run["results"].items) {
+        EXPECT_TRUE(rules.count(result["ruleId"].text)) << result["ruleId"].text;
+        EXPECT_EQ("cd/INSTALL.INI", result["locations"].items.at(0)["physicalLocation"]["artifactLocation"]["uri"].text);
+        results[result["ruleId"].text] = &result;
+    }
+    ASSERT_TRUE(results.count("unknown-key") && results.count("invalid-reboot"));
+    const JsonValue& reboot = *results["invalid-reboot"];
+    EXPECT_EQ("error", reboot["level"].text);
+    EXPECT_EQ(7, reboot["locations"].items.at(0)["physicalLocation"]["region"]["startLine"].number);
+    EXPECT_EQ(8, reboot["locations"].items.at(0)["physicalLocation"]["region"]["startColumn"].number);
+    EXPECT_EQ("warning", (*results["unknown-key"])["level"].text);
+    EXPECT_NE(std::string::npos, reboot["message"]["text"].text.find("Must be No, Yes, Before, After or Both."));
+}
+
+// 0 no error, 1 errors (with --strict warnings too), 2 a usage or file error.
 TEST(CatalogueCheck, ExitCodes)
 {
     FixtureCD good(kSystem + Item("A", ""));
+    FixtureCD warned(kSystem + Item("A", "Exclusion=A\r\n"));
     FixtureCD bad(kSystem + Item("A", "Reboot=later\r\n"));
+    FixtureCD cto(std::string(kSystem) + "SupportCTO=1\r\n");
     const std::wstring exe = L"\"" + BuiltProgramPath(L"CATCHECK.EXE") + L"\" ";
     struct Case {
         std::wstring arguments;
         DWORD exitCode;
     } cases[] = {
         {L"\"" + good.path() + L"\" --os winxp", 0},
+        {L"\"" + good.path() + L"\" --os winxp --strict", 0},
+        {L"\"" + warned.path() + L"\" --os winxp", 0},
+        {L"\"" + warned.path() + L"\" --os winxp --strict", 1},
         {L"\"" + bad.path() + L"\" --json", 1},
+        {L"\"" + bad.path() + L"\" --sarif", 1},
+        {L"\"" + cto.path() + L"\" --model \"Corvane X900\"", 1},
         {L"\"" + good.path() + L"\" --model \"Corvane X900\" --auto --os winxp", 0},
         {L"\"" + (good / L"MISSING.INI") + L"\"", 2},
         {L"\"" + good.path() + L"\" --os os2", 2},
