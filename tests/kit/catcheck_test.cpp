@@ -160,7 +160,8 @@ TEST(CatalogueCheck, PlansTheRunInLevelOrderWithItsRestarts)
     EXPECT_EQ(L",1,3,2,0,2", plan.steps[1].restarts[0].continuation);
     for (size_t p : {0u, 2u, 3u})
         EXPECT_TRUE(plan.steps[p].restarts.empty()) << p;
-    EXPECT_EQ(0, plan.endOfRun);
+    EXPECT_EQ(2, plan.endOfRun) << "the run resumed after D's restart ends with a restart";
+    EXPECT_EQ(2, plan.endOfAutoRun);
     EXPECT_FALSE(plan.preInstall.has_value()) << "a stage without a command runs nothing";
     EXPECT_EQ(L"", plan.otherRun);
 }
@@ -187,13 +188,72 @@ TEST(CatalogueCheck, PlansRestartPointsAndTheEndOfTheRun)
     EXPECT_EQ(L",0,1,2,3,1", plan.steps[1].restarts[0].continuation);
     EXPECT_EQ(L",0,1,2,3,2", plan.steps[1].restarts[1].continuation);
     EXPECT_TRUE(plan.steps[3].restarts.empty());
-    EXPECT_EQ(1, plan.endOfRun);
+    EXPECT_EQ(2, plan.endOfRun) << "after the restarts in the middle the run ends as a resumed run";
     ASSERT_TRUE(plan.postInstall.has_value());
     EXPECT_EQ(cd / L"BIN", plan.postInstall->folder);
     EXPECT_EQ(L"POST.BAT", plan.postInstall->command);
 
     FixtureCD shutdown(kSystem + Item("A", "Reboot=shutdown\r\n", 1) + Item("B", "Reboot=yes\r\n", 2));
     EXPECT_EQ(5, Check(shutdown).plan.endOfRun) << "a shutdown is not undone by a later restart";
+}
+
+// How a run ends depends on how it started: a wizard run only restarts for "yes" (asking first),
+// an "AUTO" start and every run resumed after a restart in the middle restart without asking;
+// a shutdown wins unless a restart in the middle comes after it.
+TEST(CatalogueCheck, PlansTheEndOfTheRunByHowItStarts)
+{
+    struct Case {
+        const char* name;
+        std::string system;
+        std::string items;
+        int wizard;
+        int automatic;
+    } cases[] = {
+        {"nothing asked", "", Item("A", "", 1), 0, 2},
+        {"yes", "", Item("A", "Reboot=yes\r\n", 1), 1, 2},
+        {"shutdown", "", Item("A", "Reboot=shutdown\r\n", 1) + Item("B", "Reboot=yes\r\n", 2), 5, 5},
+        {"restart in the middle", "", Item("A", "Reboot=after\r\n", 1) + Item("B", "", 2), 2, 2},
+        {"shutdown before a restart", "",
+         Item("A", "Reboot=shutdown\r\n", 1) + Item("B", "Reboot=after\r\n", 2) + Item("C", "", 3), 2, 2},
+        {"CTO mode: no restart step", "SupportCTO=1\r\n", Item("A", "Reboot=yes\r\n", 1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        FixtureCD cd(kSystem + c.system + c.items);
+        CheckOptions options;
+        options.version = L"1234567U-A1";
+        CheckReport report = Check(cd, options);
+        EXPECT_EQ(c.wizard, report.plan.endOfWizardRun) << c.name;
+        EXPECT_EQ(c.automatic, report.plan.endOfAutoRun) << c.name;
+        EXPECT_EQ(c.wizard, report.plan.endOfRun) << c.name;
+        options.automatic = true;
+        EXPECT_EQ(c.automatic, Check(cd, options).plan.endOfRun) << c.name;
+    }
+}
+
+// "Selected" is said for what it is: the Default Configuration, the Builder's minimum, the
+// wizard's starting state (none checked, the Factory items on an AUTO start) and the plan's items.
+TEST(CatalogueCheck, NamesWhatChecksAnItem)
+{
+    FixtureCD cd(kSystem + Item("A", "", 1) + Item("B", "Factory=no\r\nMinimum=yes\r\n", 2));
+    CheckReport wizard = Check(cd);
+    ASSERT_EQ(2u, wizard.items.size());
+    const ItemReport& a = wizard.items[0];
+    const ItemReport& b = wizard.items[1];
+    EXPECT_TRUE(a.defaultConfiguration && !a.minimumConfiguration && !a.checkedAtStart && a.inPlan);
+    EXPECT_TRUE(!b.defaultConfiguration && b.minimumConfiguration && !b.checkedAtStart && !b.inPlan);
+    EXPECT_NE(std::wstring::npos, wizard.plan.selection.find(L"Default Configuration"));
+
+    CheckOptions options;
+    options.automatic = true;
+    CheckReport automatic = Check(cd, options);
+    EXPECT_TRUE(automatic.items.at(0).checkedAtStart);
+    EXPECT_FALSE(automatic.items.at(1).checkedAtStart);
+
+    options.select = {L"B"};
+    CheckReport selected = Check(cd, options);
+    EXPECT_FALSE(selected.items.at(0).inPlan);
+    EXPECT_TRUE(selected.items.at(1).inPlan);
+    EXPECT_NE(std::wstring::npos, selected.plan.selection.find(L"--select"));
 }
 
 // The applicability rule's message and install types come from the program's own rule.

@@ -293,7 +293,9 @@ void FillLoadedItem(const CInstallObjectArray& catalogue, const ItemIndex& items
     report.listed = Contains(catalogue.ManualList, index);
     report.whyNot = WhyNotOffered(item, startLevel);
     report.offered = report.whyNot.empty();
-    report.selected = item.Selected;
+    report.checkedAtStart = item.Selected;
+    report.defaultConfiguration = item.Factory;
+    report.minimumConfiguration = item.Minimum;
     report.dependsOn = SectionNames(catalogue, item.DependsOn);
     report.requiredBy = SectionNames(catalogue, item.RequiredBy);
     report.excludedWith = SectionNames(catalogue, item.ExcludedWith);
@@ -382,8 +384,49 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
     return step;
 }
 
+// The restart mode after the items from `from` on have run in one process that started with
+// mode `start`: "yes" asks for a restart unless one is already due, "shutdown" always wins.
+int EndOfRunMode(const CInstallObjectArray& catalogue, const IndexList& queue, size_t from, int start)
+{
+    int mode = start;
+    for (size_t p = from; p < queue.size(); ++p) {
+        int reboot = catalogue.GetAt(queue[p]).Reboot;
+        if (reboot == RebootYes && mode == RestartNone)
+            mode = RestartRequested;
+        if (reboot == RebootShutdown)
+            mode = ShutdownRequested;
+    }
+    return mode;
+}
+
+// Where the last restart in the middle of the run lets the run go on; 0 without one.
+size_t LastResumePosition(const std::vector<PlanStep>& steps)
+{
+    size_t resume = 0;
+    for (const PlanStep& step : steps) {
+        for (const PlanRestart& restart : step.restarts)
+            resume = static_cast<size_t>(step.position) + (restart.when == RestartPoint::After ? 1 : 0);
+    }
+    return resume;
+}
+
+// A restart in the middle hands the rest of the run to a copy started by "/auto", which, like an
+// "AUTO" start, begins with restart mode 2; in CTO mode no restart step follows the run.
+void PlanEndOfRun(const CInstallObjectArray& catalogue, const IndexList& queue, bool ctoMode, bool automatic,
+                  InstallPlan& plan)
+{
+    if (ctoMode)
+        return;
+    const size_t resume = LastResumePosition(plan.steps);
+    const bool restartsMidway = std::any_of(plan.steps.begin(), plan.steps.end(),
+                                            [](const PlanStep& step) { return !step.restarts.empty(); });
+    plan.endOfAutoRun = EndOfRunMode(catalogue, queue, resume, RestartByCommandLine);
+    plan.endOfWizardRun = restartsMidway ? plan.endOfAutoRun : EndOfRunMode(catalogue, queue, 0, RestartNone);
+    plan.endOfRun = automatic ? plan.endOfAutoRun : plan.endOfWizardRun;
+}
+
 // A fresh automatic run of the selected items, as the applications install run goes through it.
-InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cdRoot)
+InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cdRoot, bool ctoMode, bool automatic)
 {
     InstallPlan plan;
     plan.startLevel = InstallStartLevel(catalogue);
@@ -391,14 +434,9 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     plan.postInstall = Stage(cdRoot, catalogue.PostInstallDisk, catalogue.PostInstallPath, catalogue.PostInstallCommand);
     const IndexList queue = BuildInstallQueue(catalogue, true);
     const ContinuationTexts continuation(queue);
-    for (size_t p = 0; p < queue.size(); ++p) {
+    for (size_t p = 0; p < queue.size(); ++p)
         plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, p));
-        int reboot = catalogue.GetAt(queue[p]).Reboot;
-        if (reboot == RebootYes && plan.endOfRun == RestartNone)
-            plan.endOfRun = RestartRequested;
-        if (reboot == RebootShutdown)
-            plan.endOfRun = ShutdownRequested;
-    }
+    PlanEndOfRun(catalogue, queue, ctoMode, automatic, plan);
     for (unsigned i = 0; i < catalogue.GetSize(); ++i) {
         const CInstallObject& item = catalogue.GetAt(i);
         for (unsigned other : item.ExcludedWith)
@@ -407,6 +445,16 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
                                          L" exclude each other: the item list refuses to check both");
     }
     return plan;
+}
+
+// What the plan installs, and which items that is.
+void MarkPlanSelection(const CInstallObjectArray& catalogue, const std::vector<std::wstring>& select,
+                       CheckReport& report)
+{
+    report.plan.selection = select.empty() ? L"the Default Configuration (Factory=yes), as an AUTO start installs it"
+                                           : L"the --select items and the dependencies the item list checks along";
+    for (ItemReport& item : report.items)
+        item.inPlan = item.loaded && catalogue.GetAt(static_cast<unsigned>(item.index)).Selected;
 }
 
 // The applications install run is what the wizard's applications choice and, outside CTO and
@@ -609,16 +657,19 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     report.driveCMode = Modes().DriveCMode;
     report.machineSupported = app.m_catalogue.MachineSupported;
     SortProblems(report.problems);
-    if (!report.loaded || !ApplySelection(app.m_catalogue, options.select, error))
+    if (!report.loaded)
         return report;
     ReportItems(profile, app.m_catalogue, report);
+    if (!ApplySelection(app.m_catalogue, options.select, error))
+        return report;
 
     app.m_strCDModels = env.modelIdText;
     app.m_strMachineName = env.machineModel;
     CheckApplicability(app, profile, messages, report);
     AddApplicabilityError(profile, report);
     SortProblems(report.problems);
-    report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot);
+    report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot, report.ctoMode, options.automatic);
     report.plan.otherRun = OtherRun(report);
+    MarkPlanSelection(app.m_catalogue, options.select, report);
     return report;
 }

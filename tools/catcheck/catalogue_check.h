@@ -44,7 +44,10 @@ struct ItemReport {
     bool offered = false;         // the automatic applications install lists it and can install it
     bool listed = false;          // shown in the applications install's list
     std::vector<std::wstring> whyNot;    // every reason it is not offered or not loaded
-    bool selected = false;        // part of the checked plan selection
+    bool inPlan = false;          // in the selection the plan installs
+    bool checkedAtStart = false;  // checked when the item list first shows (Factory items on an AUTO start)
+    bool defaultConfiguration = false;  // Factory: checked by "Default Configuration", installed by AUTO
+    bool minimumConfiguration = false;  // Minimum: checked by the Builder's "Minimum Configuration"
     std::vector<std::wstring> dependsOn;     // section names, ordered by Level
     std::vector<std::wstring> requiredBy;
     std::vector<std::wstring> excludedWith;
@@ -85,7 +88,14 @@ struct InstallPlan {
     std::optional<StageCommand> preInstall;
     std::optional<StageCommand> postInstall;
     std::vector<PlanStep> steps;
-    int endOfRun = 0;             // restart mode at the end: 0 none, 1 restart (asked), 5 shutdown
+    std::wstring selection;       // what the plan installs: the Default Configuration, or --select
+    // The restart mode at the end of the run (0 none, 1 restart after asking, 2 restart without
+    // asking, 5 shutdown), by how the run starts: from the wizard, by "AUTO", or resumed after a
+    // restart; endOfRun is that of the start checked (--auto or not).
+    int endOfRun = 0;
+    int endOfWizardRun = 0;
+    int endOfAutoRun = 0;
+    int endOfResumedRun = 0;
     std::vector<std::wstring> conflicts;  // excluded pairs both in the selection
     std::wstring otherRun;        // what an "AUTO" or silent start runs instead in CTO or CBCD mode
 };

@@ -11,13 +11,13 @@ const wchar_t* YesNo(bool on) { return on ? L"on" : L"off"; }
 
 const wchar_t* RestartPointName(RestartPoint when) { return when == RestartPoint::Before ? L"before" : L"after"; }
 
-const wchar_t* EndOfRunName(int mode)
+std::wstring EndOfRunName(int mode)
 {
-    switch (mode) {
-    case 1: return L"restart (the run asks first)";
-    case 5: return L"shutdown";
-    default: return L"none";
-    }
+    const wchar_t* name = mode == 1   ? L"restart, after asking to remove the CD"
+                          : mode == 2 ? L"restart without asking"
+                          : mode == 5 ? L"shutdown"
+                                      : L"none";
+    return std::wstring(name) + L" (restart mode " + std::to_wstring(mode) + L")";
 }
 
 std::wstring Indented(const std::wstring& text, const std::wstring& indent)
@@ -55,7 +55,10 @@ std::wstring ItemText(const ItemReport& item)
     out += L" \"" + item.title + L"\" Level " + std::to_wstring(item.level) + L": ";
     out += item.offered ? L"offered" : L"not offered";
     out += item.listed ? L"" : L", not in the applications list";
-    out += item.selected ? L", selected\n" : L"\n";
+    out += item.defaultConfiguration ? L", Default Configuration" : L"";
+    out += item.minimumConfiguration ? L", Minimum Configuration" : L"";
+    out += item.checkedAtStart ? L", checked at the start" : L"";
+    out += item.inPlan ? L", in the plan\n" : L"\n";
     for (const std::wstring& reason : item.whyNot)
         out += L"      - " + reason + L"\n";
     if (!item.dependsOn.empty())
@@ -233,7 +236,9 @@ void ItemJson(Json& json, const ItemReport& item)
 {
     json.Open(nullptr, '{').Text("section", item.section).Bool("loaded", item.loaded).Int("index", item.index);
     json.Text("title", item.title).Int("level", item.level).Bool("offered", item.offered).Bool("listed", item.listed);
-    json.Bool("selected", item.selected).Texts("whyNot", item.whyNot).Texts("dependsOn", item.dependsOn);
+    json.Bool("defaultConfiguration", item.defaultConfiguration).Bool("minimumConfiguration", item.minimumConfiguration);
+    json.Bool("checkedAtStart", item.checkedAtStart).Bool("inPlan", item.inPlan);
+    json.Texts("whyNot", item.whyNot).Texts("dependsOn", item.dependsOn);
     json.Texts("requiredBy", item.requiredBy).Texts("excludedWith", item.excludedWith);
     json.Texts("ignoredDependencies", item.ignoredDependencies).Close('}');
 }
@@ -272,7 +277,9 @@ std::wstring ReportText(const CheckReport& r, const std::wstring& file)
     }
     if (!r.loaded)
         return out;
-    out += L"\nItem sections (file order):\n";
+    out += L"\nItem sections (file order). The wizard's item list starts with none checked (an AUTO start with\n"
+           L"the Default Configuration); \"Default Configuration\" checks the Factory items, the Configuration\n"
+           L"Builder's \"Minimum Configuration\" the Minimum items:\n";
     for (const ItemReport& item : r.items)
         out += ItemText(item);
 
@@ -286,7 +293,8 @@ std::wstring ReportText(const CheckReport& r, const std::wstring& file)
     out += TypesText(r.types);
 
     const InstallPlan& plan = r.plan;
-    out += L"\nAutomatic install plan (InstallStart " + std::to_wstring(plan.startLevel) + L"):\n";
+    out += L"\nAutomatic install plan (InstallStart " + std::to_wstring(plan.startLevel) + L") of " + plan.selection +
+           L":\n";
     if (!plan.otherRun.empty())
         out += L"  note: " + plan.otherRun + L"\n";
     for (const std::wstring& conflict : plan.conflicts)
@@ -297,7 +305,8 @@ std::wstring ReportText(const CheckReport& r, const std::wstring& file)
     if (plan.steps.empty())
         out += L"  no item to install\n";
     out += StageText(L"post-install", plan.postInstall);
-    out += std::wstring(L"  end of run: ") + EndOfRunName(plan.endOfRun) + L"\n";
+    out += L"  end of run, started from the wizard: " + EndOfRunName(plan.endOfWizardRun) + L"\n";
+    out += L"  end of run, started by AUTO or resumed after a restart: " + EndOfRunName(plan.endOfAutoRun) + L"\n";
     return out;
 }
 
@@ -333,7 +342,8 @@ std::string ReportJson(const CheckReport& r)
         StepJson(json, step);
     json.Close(']');
     StageJson(json, "postInstall", plan.postInstall);
-    json.Int("endOfRun", plan.endOfRun).Texts("conflicts", plan.conflicts).Text("otherRun", plan.otherRun);
+    json.Int("endOfRun", plan.endOfRun).Int("endOfWizardRun", plan.endOfWizardRun).Int("endOfAutoRun", plan.endOfAutoRun);
+    json.Text("selection", plan.selection).Texts("conflicts", plan.conflicts).Text("otherRun", plan.otherRun);
     json.Close('}');
     return json.Close('}').Done();
 }
