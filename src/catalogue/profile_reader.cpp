@@ -222,9 +222,10 @@ std::vector<ProfileReader::KeyLine> ProfileReader::Lines(size_t section) const
 {
     std::vector<KeyLine> lines;
     const Section& s = sections_.at(section);
+    lines.reserve(s.endEntry - s.firstEntry);
     for (size_t i = s.firstEntry; i < s.endEntry; ++i) {
         const Entry& e = entries_[i];
-        lines.push_back({std::wstring_view(text_.data() + e.keyBegin, e.keyLength),
+        lines.push_back({e.key, std::wstring_view(text_.data() + e.keyBegin, e.keyLength),
                          std::wstring_view(text_.data() + e.valueBegin, e.valueLength),
                          {e.line, e.keyBegin - e.lineBegin + 1},
                          {e.line, e.valueBegin - e.lineBegin + 1}});

@@ -70,6 +70,7 @@ public:
     std::wstring_view SectionName(size_t section) const;
     TextLocation SectionLocation(size_t section) const;
     struct KeyLine {
+        size_t keyId;  // the same for every spelling of a key name: its case folded
         std::wstring_view key;
         std::wstring_view value;  // as GetString gives it, before any cut to the buffer size
         TextLocation keyAt;
@@ -77,6 +78,8 @@ public:
     };
     // The section's "key=value" lines in file order, repeated keys included.
     std::vector<KeyLine> Lines(size_t section) const;
+    // How many different key names the file has: every keyId is below it.
+    size_t KeyIdCount() const { return keys_.size(); }
 
 private:
     struct Entry {

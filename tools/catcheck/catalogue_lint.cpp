@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -63,9 +64,10 @@ std::wstring Lower(std::wstring_view text)
     return lower;
 }
 
-size_t EditDistance(const std::wstring& a, const std::wstring& b)
+// `row` is the caller's buffer, so that a file of misspelt keys allocates it once.
+size_t EditDistance(const std::wstring& a, const std::wstring& b, std::vector<size_t>& row)
 {
-    std::vector<size_t> row(b.size() + 1);
+    row.resize(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -80,27 +82,51 @@ size_t EditDistance(const std::wstring& a, const std::wstring& b)
     return row[b.size()];
 }
 
-// The known key a misspelt one most likely meant; empty when none is close.
-template <size_t N>
-std::wstring Nearest(std::wstring_view key, const wchar_t* const (&known)[N])
-{
-    const std::wstring lower = Lower(key);
-    std::wstring best;
-    size_t bestDistance = lower.size() >= 8 ? 3 : 2;
-    for (const wchar_t* candidate : known) {
-        size_t distance = EditDistance(lower, Lower(candidate));
-        if (distance <= bestDistance && (best.empty() || distance < bestDistance)) {
-            best = candidate;
-            bestDistance = distance;
+// The keys of a section kind, looked up by their folded and their lower-case spelling.
+class KnownKeys {
+public:
+    template <size_t N>
+    explicit KnownKeys(const wchar_t* const (&keys)[N])
+    {
+        for (const wchar_t* key : keys) {
+            folded_.insert(FoldCase(key));
+            lower_.emplace_back(Lower(key), key);
         }
     }
-    return best;
+    bool Contains(std::wstring_view key) const { return folded_.count(FoldCase(key)) != 0; }
+
+    // The known key a misspelt one most likely meant; empty when none is close.
+    std::wstring Nearest(std::wstring_view key) const
+    {
+        const std::wstring lower = Lower(key);
+        std::wstring best;
+        size_t bestDistance = lower.size() >= 8 ? 3 : 2;
+        for (const auto& candidate : lower_) {
+            size_t distance = EditDistance(lower, candidate.first, row_);
+            if (distance <= bestDistance && (best.empty() || distance < bestDistance)) {
+                best = candidate.second;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+private:
+    std::unordered_set<std::wstring> folded_;
+    std::vector<std::pair<std::wstring, const wchar_t*>> lower_;
+    mutable std::vector<size_t> row_;
+};
+
+const KnownKeys& SystemKeys()
+{
+    static const KnownKeys keys(kSystemKeys);
+    return keys;
 }
 
-template <size_t N>
-bool Known(std::wstring_view key, const wchar_t* const (&known)[N])
+const KnownKeys& ItemKeys()
 {
-    return std::any_of(std::begin(known), std::end(known), [&](const wchar_t* k) { return EqualsKeyword(std::wstring(key), k); });
+    static const KnownKeys keys(kItemKeys);
+    return keys;
 }
 
 TextLocation Shifted(TextLocation at, size_t by)
@@ -174,22 +200,25 @@ private:
                      std::to_wstring(p_.SectionLocation(first.first->second).line) +
                      L": INSTALL.EXE reads that one twice and never the keys here");
         }
-        std::unordered_map<std::wstring, size_t> seen;
-        for (const ProfileReader::KeyLine& line : p_.Lines(s)) {
+        std::vector<ProfileReader::KeyLine> lines = p_.Lines(s);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const ProfileReader::KeyLine& line = lines[l];
             std::wstring key(line.key);
-            bool known = system ? Known(key, kSystemKeys) : Known(key, kItemKeys);
-            if (!known) {
-                std::wstring nearest = system ? Nearest(key, kSystemKeys) : Nearest(key, kItemKeys);
+            if (!IsKnown(line, system)) {
+                std::wstring nearest = (system ? SystemKeys() : ItemKeys()).Nearest(key);
                 Warn(s, key.c_str(), line.keyAt, L"unknown-key",
                      L"unknown key \"" + key + L"\": INSTALL.EXE ignores it" +
                          (nearest.empty() ? L"" : L"; did you mean \"" + nearest + L"\"?"));
                 continue;
             }
-            auto repeated = seen.emplace(FoldCase(key), line.keyAt.line);
-            if (!repeated.second)
+            for (size_t earlier = 0; earlier < l; ++earlier) {
+                if (lines[earlier].keyId != line.keyId)
+                    continue;
                 Warn(s, key.c_str(), line.keyAt, L"duplicate-key",
-                     L"key \"" + key + L"\" repeats line " + std::to_wstring(repeated.first->second) +
+                     L"key \"" + key + L"\" repeats line " + std::to_wstring(lines[earlier].keyAt.line) +
                          L": only the first is read");
+                break;
+            }
         }
         if (first.second && !system) {
             ItemFacts facts;
@@ -199,6 +228,17 @@ private:
             facts.minimum = IsYes(s, L"Minimum");
             items_.emplace(FoldCase(name), facts);
         }
+    }
+
+    // Whether the key of `line` is one INSTALL.EXE reads in such a section; worked out once a name.
+    bool IsKnown(const ProfileReader::KeyLine& line, bool system)
+    {
+        std::vector<signed char>& known = system ? knownInSystem_ : knownInItems_;
+        if (known.empty())
+            known.assign(p_.KeyIdCount(), -1);
+        if (known[line.keyId] < 0)
+            known[line.keyId] = (system ? SystemKeys() : ItemKeys()).Contains(line.key) ? 1 : 0;
+        return known[line.keyId] == 1;
     }
 
     // A number read by its leading digits: what follows them is dropped without a word.
@@ -309,6 +349,16 @@ private:
         return SearchPathW(nullptr, program.c_str(), hasExtension ? nullptr : L".exe", MAX_PATH * 2, path, nullptr) != 0;
     }
 
+    bool OnThisCD(const std::wstring& disk)
+    {
+        if (disk.empty())
+            return true;
+        auto known = disks_.find(disk);
+        if (known == disks_.end())
+            known = disks_.emplace(disk, PathExists(cdRoot_ + L"\\DISK." + disk)).first;
+        return known->second;
+    }
+
     static std::wstring ProgramOf(const std::wstring& command)
     {
         std::wstring text = TrimBlanks(command);
@@ -324,7 +374,7 @@ private:
         const std::wstring disk = Value(s, L"AutoDisk");
         const std::wstring program = ProgramOf(command);
         // An item on another CD of the set is checked on that CD.
-        if (program.empty() || !StaysInsideRoot(autoPath) || (!disk.empty() && !PathExists(cdRoot_ + L"\\DISK." + disk)))
+        if (program.empty() || !StaysInsideRoot(autoPath) || !OnThisCD(disk))
             return;
         const std::wstring folder = cdRoot_ + L"\\" + autoPath;
         if (!FindsProgram(folder, program))
@@ -380,6 +430,9 @@ private:
     std::vector<Problem>& problems_;
     std::unordered_map<std::wstring, size_t> firstOfName_;
     std::unordered_map<std::wstring, ItemFacts> items_;
+    std::unordered_map<std::wstring, bool> disks_;  // AutoDisk: whether its DISK.<n> folder is on this CD
+    std::vector<signed char> knownInSystem_;      // by keyId: 1 known, 0 unknown, -1 not yet looked up
+    std::vector<signed char> knownInItems_;
 };
 
 } // namespace
