@@ -1,7 +1,9 @@
 #include "catcheck_fixture.h"
 
+#include "engine/file_tree.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "framework/text.h"
 #include "resources/string_ids.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
@@ -10,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -595,4 +598,143 @@ TEST(CatalogueCheck, TheGuidesWorkedExampleHoldsTrue)
         ASSERT_TRUE(failed.loadMessage.has_value()) << m.to;
         EXPECT_EQ(m.id, failed.loadMessage->id) << m.to;
     }
+}
+
+namespace {
+
+// An example of docs/kit.md: CATCHECK's arguments after the catalogue and the lines it prints,
+// "..." standing for lines left out.
+struct KitExample {
+    std::vector<std::wstring> arguments;
+    std::vector<std::wstring> lines;
+};
+
+std::vector<std::wstring> SplitArguments(const std::wstring& text)
+{
+    std::vector<std::wstring> arguments;
+    std::wstring current;
+    bool quoted = false, any = false;
+    for (wchar_t c : text) {
+        if (c == L'"' || c == L'\'') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == L' ' && !quoted) {
+            if (any)
+                arguments.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        arguments.push_back(current);
+    return arguments;
+}
+
+std::vector<KitExample> KitExamples(const std::string& guide)
+{
+    const std::string command = "    $ scripts/wine-run build/CATCHECK.EXE 'Z:\\cd\\INSTALL.INI'";
+    std::vector<KitExample> examples;
+    size_t at = 0;
+    while ((at = guide.find(command, at)) != std::string::npos) {
+        size_t end = guide.find('\n', at);
+        KitExample example;
+        std::string arguments = guide.substr(at + command.size(), end - at - command.size());
+        example.arguments = SplitArguments(std::wstring(arguments.begin(), arguments.end()));
+        for (at = end + 1; at < guide.size();) {
+            size_t next = guide.find('\n', at);
+            std::string line = guide.substr(at, next - at);
+            if (!line.empty() && line.compare(0, 4, "    ") != 0)
+                break;
+            example.lines.push_back(TextFromCodePage(CP_UTF8, line.data() + std::min<size_t>(4, line.size()),
+                                                     line.size() - std::min<size_t>(4, line.size())));
+            at = next + 1;
+        }
+        while (!example.lines.empty() && example.lines.back().empty())
+            example.lines.pop_back();
+        examples.push_back(example);
+    }
+    return examples;
+}
+
+// Whether `printed` shows the example's lines in order, consecutive except where "..." stands.
+std::string Mismatch(const std::vector<std::wstring>& expected, const std::vector<std::wstring>& printed)
+{
+    size_t p = 0;
+    bool gap = false;
+    for (const std::wstring& line : expected) {
+        if (line == L"...") {
+            gap = true;
+            continue;
+        }
+        while (gap && p < printed.size() && printed[p] != line)
+            ++p;
+        if (p >= printed.size() || printed[p] != line)
+            return "the example's line \"" + TextToCodePage(CP_UTF8, line) + "\" is not printed there";
+        ++p;
+        gap = false;
+    }
+    return std::string();
+}
+
+std::vector<std::wstring> Lines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(L'\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::wstring::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+std::wstring Replaced(std::wstring text, const std::wstring& from, const std::wstring& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::wstring::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// What CATCHECK prints for the example's arguments on the CD folder `cd`, which docs call Z:\cd.
+std::vector<std::wstring> Printed(const KitExample& example, const std::wstring& cd)
+{
+    std::vector<std::wstring> arguments = {cd + L"\\INSTALL.INI"};
+    arguments.insert(arguments.end(), example.arguments.begin(), example.arguments.end());
+    CheckOptions options;
+    CheckOutput output;
+    std::wstring error;
+    EXPECT_TRUE(ParseCheckArguments(arguments, options, output, error)) << error.c_str();
+    CheckReport report = CheckCatalogue(options, error);
+    EXPECT_EQ(L"", error);
+    return Lines(Replaced(ReportText(report, options.catalogue), cd, L"Z:\\cd"));
+}
+
+} // namespace
+
+// The examples of docs/kit.md are what CATCHECK prints: its mistaken catalogue, and the sample CD
+// as try-cd lays it out.
+TEST(CatalogueCheck, TheKitGuidesExamplesAreWhatItPrints)
+{
+    const std::string guide = ReadFileBytes(WinePath(CORVANE_SOURCE_DIR "/docs/kit.md"));
+    const std::vector<KitExample> examples = KitExamples(guide);
+    ASSERT_EQ(2u, examples.size());
+
+    size_t start = guide.find("```ini\n");
+    ASSERT_NE(std::string::npos, start);
+    std::string catalogue;
+    for (char c : guide.substr(start + 7, guide.find("```", start + 7) - start - 7))
+        catalogue += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    TempFolder mistaken(L"kitdoc");
+    WriteFileBytes(mistaken / L"INSTALL.INI", catalogue);
+    CreateDirectoryW((mistaken / L"APPS").c_str(), nullptr);
+    CreateDirectoryW((mistaken / L"APPS\\CHIPSET").c_str(), nullptr);
+    WriteFileBytes(mistaken / L"APPS\\CHIPSET\\SETUP.EXE", "MZ");
+    EXPECT_EQ("", Mismatch(examples[0].lines, Printed(examples[0], mistaken.path())));
+
+    TempFolder sample(L"kitdoc");
+    ASSERT_TRUE(CopyTree(L"cd", WinePath(CORVANE_SOURCE_DIR), sample.path()));
+    ASSERT_TRUE(CopyFileW(BuiltProgramPath(L"TESTINST.EXE").c_str(), (sample / L"cd\\BIN\\TESTINST.EXE").c_str(), FALSE));
+    EXPECT_EQ("", Mismatch(examples[1].lines, Printed(examples[1], sample / L"cd")));
 }

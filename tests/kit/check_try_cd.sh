@@ -23,6 +23,10 @@ expect "$report" '^Outcome: ended' sample
 expect "$report" '^-- INSTALL.EXE exit code:$' sample
 expect "$report" 'item "Corvane DVD Player": exit code 0' sample
 expect "$report" 'run ended: completed' sample
+# The report example of docs/kit.md has the same parts in the same order.
+documented=$(sed -n '/^    == What the run left ==$/,/^[^ ]/p' "$root/docs/kit.md" | sed -n 's/^    \(--[^:]*\):.*/\1/p')
+printed=$(sed -n 's/^\(--[^:]*\):.*/\1/p' <<<"$report")
+[ -n "$documented" ] && [ "$documented" = "$printed" ] || { echo "docs/kit.md's report parts differ:"; diff <(echo "$documented") <(echo "$printed"); failed=1; }
 run=$(sed -n 's/^-- Run folder: //p' <<<"$report")
 [ -f "$run/report.txt" ] && [ -f "$run/history.log" ] || { echo "the run folder $run lacks its report or history"; failed=1; }
 

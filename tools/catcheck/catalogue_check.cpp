@@ -447,14 +447,14 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     return plan;
 }
 
-// What the plan installs, and which items that is.
-void MarkPlanSelection(const CInstallObjectArray& catalogue, const std::vector<std::wstring>& select,
-                       CheckReport& report)
+// What the plan installs, and which items it has steps for.
+void MarkPlanSelection(const std::vector<std::wstring>& select, CheckReport& report)
 {
     report.plan.selection = select.empty() ? L"the Default Configuration (Factory=yes), as an AUTO start installs it"
                                            : L"the --select items and the dependencies the item list checks along";
     for (ItemReport& item : report.items)
-        item.inPlan = item.loaded && catalogue.GetAt(static_cast<unsigned>(item.index)).Selected;
+        item.inPlan = std::any_of(report.plan.steps.begin(), report.plan.steps.end(),
+                                  [&](const PlanStep& step) { return item.loaded && step.index == item.index; });
 }
 
 // The applications install run is what the wizard's applications choice and, outside CTO and
@@ -670,6 +670,6 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     SortProblems(report.problems);
     report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot, report.ctoMode, options.automatic);
     report.plan.otherRun = OtherRun(report);
-    MarkPlanSelection(app.m_catalogue, options.select, report);
+    MarkPlanSelection(options.select, report);
     return report;
 }

@@ -44,7 +44,7 @@ struct ItemReport {
     bool offered = false;         // the automatic applications install lists it and can install it
     bool listed = false;          // shown in the applications install's list
     std::vector<std::wstring> whyNot;    // every reason it is not offered or not loaded
-    bool inPlan = false;          // in the selection the plan installs
+    bool inPlan = false;          // the plan installs it: a step of its own
     bool checkedAtStart = false;  // checked when the item list first shows (Factory items on an AUTO start)
     bool defaultConfiguration = false;  // Factory: checked by "Default Configuration", installed by AUTO
     bool minimumConfiguration = false;  // Minimum: checked by the Builder's "Minimum Configuration"

@@ -379,8 +379,8 @@ private:
         const std::wstring folder = cdRoot_ + L"\\" + autoPath;
         if (!FindsProgram(folder, program))
             Warn(s, L"AutoCommand", p_.ValueLocation(s, L"AutoCommand"), L"missing-program",
-                 L"AutoCommand program \"" + program + L"\" is neither in " + folder +
-                     L" nor on the CD's BIN folder or the system's PATH: the run stops on a message");
+                 L"AutoCommand program \"" + program + L"\" is not in " + folder +
+                     L", in the CD's BIN folder or on the system's PATH: the run stops on a message");
     }
 
     void CheckManualProgram(size_t s)
