@@ -83,6 +83,7 @@ void ProfileReader::Parse(std::wstring text)
     names_.clear();
     sections_.clear();
     entries_.clear();
+    ignored_.clear();
     keys_.clear();
     firstSection_.clear();
     size_t lineBegin = 0;
@@ -124,8 +125,13 @@ void ProfileReader::ParseLine(size_t begin, size_t end, size_t lineNumber)
         }
     }
     size_t equals = std::find(text_.begin() + line.first, text_.begin() + line.second, L'=') - text_.begin();
-    if (sections_.empty() || equals == line.second)
+    if (sections_.empty() || equals == line.second) {
+        const TextLocation at = {lineNumber, line.first - begin + 1};
+        ignored_.push_back({at, sections_.empty() ? Ignored::BeforeFirstSection
+                                : text_[line.first] == L'['  ? Ignored::UnclosedBracket
+                                                              : Ignored::NoEquals});
         return;
+    }
     auto key = trimmed(line.first, equals);
     auto value = trimmed(equals + 1, line.second);
     size_t length = value.second - value.first;

@@ -78,6 +78,15 @@ public:
     };
     // The section's "key=value" lines in file order, repeated keys included.
     std::vector<KeyLine> Lines(size_t section) const;
+    // The lines the reader passes over although they are no comment and not blank: text before the
+    // first section, a "[" line without its "]", a line without "=".
+    enum class Ignored { BeforeFirstSection, UnclosedBracket, NoEquals };
+    struct IgnoredLine {
+        TextLocation at;
+        Ignored why;
+    };
+    const std::vector<IgnoredLine>& IgnoredLines() const { return ignored_; }
+
     // How many different key names the file has: every keyId is below it.
     size_t KeyIdCount() const { return keys_.size(); }
 
@@ -114,6 +123,7 @@ private:
     std::vector<std::wstring> names_;
     std::vector<Section> sections_;
     std::vector<Entry> entries_;
+    std::vector<IgnoredLine> ignored_;
     std::unordered_map<std::wstring, size_t> keys_;          // folded key name -> index
     std::unordered_map<std::wstring, size_t> firstSection_;  // folded section name -> index
     mutable std::wstring foldBuffer_;

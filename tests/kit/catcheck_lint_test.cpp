@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -126,6 +127,12 @@ std::vector<Mistake> Mistakes()
         {"dependency installed later", {{9, "Level=5"}}, 31, 14, W, L"dependency-installed-later", L""},
         {"default items exclude each other", {{18, "Exclusions=B"}}, 18, 12, W, L"default-items-exclude", L""},
         {"hidden from every install type", {{47, "Visible=no"}}, 47, 9, W, L"hidden-item", L""},
+        {"key without its =", {{20, "Title Corvane"}}, 20, 1, W, L"ignored-line", L""},
+        {"header without its ]", {{45, "[E"}}, 45, 1, W, L"unclosed-section", L""},
+        {"list split by a semicolon", {{59, "Dependencies=A;B"}}, 59, 15, W, L"semicolon-in-list", L""},
+        {"missing description file", {{33, "DescriptionFile=APPS\\NOTE.TXT"}}, 33, 17, W, L"missing-description-file",
+         L""},
+        {"OSType in the wrong case", {{19, "OSType=Windows Xp"}}, 19, 8, W, L"unknown-os", L""},
         {"reboot word", {{54, "Reboot=later"}}, 54, 8, E, L"invalid-reboot",
          Message(IDS_CATALOGUE_INVALID_REBOOT, L"D", L"Reboot")},
         {"level of letters", {{51, "Level=abc"}}, 51, 7, E, L"invalid-number",
@@ -270,7 +277,11 @@ TEST(CatalogueLint, UnknownKeySuggestsTheNearestKnownOne)
 // Compiler-style lines: the message's line breaks and tabs become single spaces.
 TEST(CatalogueLint, ProblemLineReadsLikeACompilers)
 {
-    CheckReport report = CheckLines(Catalogue({Mistakes()[12]}));
+    const std::vector<Mistake> mistakes = Mistakes();
+    auto reboot = std::find_if(mistakes.begin(), mistakes.end(),
+                               [](const Mistake& m) { return std::string(m.name) == "reboot word"; });
+    ASSERT_NE(mistakes.end(), reboot);
+    CheckReport report = CheckLines(Catalogue({*reboot}));
     ASSERT_EQ(1u, report.problems.size());
     EXPECT_EQ(L"INSTALL.INI:54:8: error: ERROR: CAT.INI Section: D Key: Reboot Must be No, Yes, Before, After or "
               L"Both. [invalid-reboot]",

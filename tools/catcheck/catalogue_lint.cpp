@@ -3,6 +3,7 @@
 #include "catalogue/system_section.h"
 #include "catalogue/value_readers.h"
 #include "framework/files.h"
+#include "platform/os_version.h"
 #include "resources/string_ids.h"
 
 #include <windows.h>
@@ -150,6 +151,7 @@ public:
 
     void Run()
     {
+        CheckIgnoredLines();
         for (size_t s = 0; s < p_.SectionCount(); ++s)
             CollectSection(s);
         size_t system = p_.FindSection(L"System");
@@ -181,9 +183,42 @@ private:
         problem.location = at;
         problem.rule = rule;
         problem.text = std::move(text);
-        problem.section = Name(section);
+        problem.section = section == ProfileReader::kNoSection ? std::wstring() : Name(section);
         problem.key = key ? key : L"";
         problems_.push_back(std::move(problem));
+    }
+
+    // Lines the reader passes over: almost always a key that lost its "=" or a header its "]".
+    void CheckIgnoredLines()
+    {
+        for (const ProfileReader::IgnoredLine& line : p_.IgnoredLines()) {
+            switch (line.why) {
+            case ProfileReader::Ignored::BeforeFirstSection:
+                Warn(ProfileReader::kNoSection, nullptr, line.at, L"ignored-line",
+                     L"text before the first section: INSTALL.EXE ignores it");
+                break;
+            case ProfileReader::Ignored::UnclosedBracket:
+                Warn(ProfileReader::kNoSection, nullptr, line.at, L"unclosed-section",
+                     L"a \"[\" line without its \"]\" opens no section: the keys after it belong to the section before");
+                break;
+            case ProfileReader::Ignored::NoEquals:
+                Warn(ProfileReader::kNoSection, nullptr, line.at, L"ignored-line",
+                     L"a line without \"=\" is no key: INSTALL.EXE ignores it");
+                break;
+            }
+        }
+    }
+
+    // A ";" right after a list entry was meant to separate, but starts a comment.
+    void CheckSemicolonInList(size_t s, const wchar_t* key)
+    {
+        const std::wstring raw = p_.GetString(s, key, L"");
+        size_t semicolon = raw.find(L';');
+        if (semicolon == std::wstring::npos || semicolon == 0 || raw[semicolon - 1] == L' ' || raw[semicolon - 1] == L'\t')
+            return;
+        Warn(s, key, Shifted(p_.ValueLocation(s, key), semicolon), L"semicolon-in-list",
+             std::wstring(key) + L" \"" + raw + L"\": a \";\" starts a comment, so INSTALL.EXE reads only \"" + Value(s, key) +
+                 L"\"; separate the entries with commas");
     }
 
     // Repeated sections and keys, unknown keys; the facts the cross-item checks need.
@@ -264,17 +299,47 @@ private:
     {
         CheckNumber(s, L"InstallStart");
         CheckNumber(s, L"Partitions");
+        CheckSemicolonInList(s, L"ModelID");
     }
 
     void CheckItem(size_t s)
     {
         CheckNumber(s, L"Level");
+        for (const wchar_t* list : {L"Destination", L"CTOPartNumber", L"Models", L"Dependencies", L"Exclusions"})
+            CheckSemicolonInList(s, list);
         CheckNames(s, L"Dependencies");
         CheckNames(s, L"Exclusions");
         CheckAutoProgram(s);
         CheckManualProgram(s);
         CheckCtoModels(s);
         CheckHidden(s);
+        CheckDescriptionFile(s);
+        CheckOSType(s);
+    }
+
+    void CheckDescriptionFile(size_t s)
+    {
+        const std::wstring name = Value(s, L"DescriptionFile");
+        if (name.empty() || !StaysInsideRoot(name) || FileExists(cdRoot_ + L"\\" + name))
+            return;
+        Warn(s, L"DescriptionFile", p_.ValueLocation(s, L"DescriptionFile"), L"missing-description-file",
+             L"description file " + cdRoot_ + L"\\" + name + L" does not exist: the item list shows \"" + name +
+                 L"\" as the description");
+    }
+
+    // The CTO and CBCD filters look for a name of the program's table inside OSType, case included.
+    void CheckOSType(size_t s)
+    {
+        const std::wstring osType = Value(s, L"OSType");
+        if (osType.empty() || EqualsKeyword(osType, L"Any OS"))
+            return;
+        static const std::vector<std::wstring> names = OSNameTable();
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const std::wstring& name) { return osType.find(name) != std::wstring::npos; }))
+            return;
+        Warn(s, L"OSType", p_.ValueLocation(s, L"OSType"), L"unknown-os",
+             L"OSType \"" + osType + L"\" names no system as INSTALL.EXE writes it (\"Windows XP\", \"Windows 7 "
+             L"(64-bit)\", \"Any OS\"...; case counts): in CTO and CBCD mode no system gets the item");
     }
 
     const ItemFacts* Item(const std::wstring& name) const
@@ -483,6 +548,11 @@ const std::vector<RuleInfo>& CheckRules()
         {L"missing-manual-program", L"the manual installer does not exist, so the item is left out"},
         {L"model-never-matches", L"in CTO mode no machine passes the item's Models"},
         {L"hidden-item", L"an item no install type lists or installs"},
+        {L"ignored-line", L"a line that is no key, no header and no comment: ignored"},
+        {L"unclosed-section", L"a section header without its closing bracket"},
+        {L"semicolon-in-list", L"a list separated by semicolons, which start a comment"},
+        {L"missing-description-file", L"a DescriptionFile that does not exist: its name is shown instead"},
+        {L"unknown-os", L"an OSType no system name matches, case included"},
     };
     return rules;
 }
