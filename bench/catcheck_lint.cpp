@@ -18,20 +18,27 @@
 
 namespace {
 
-const int kRuns = 5;
+const int kRuns = 7;
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
+}
 
 template <typename Work>
-double MedianMs(Work work)
+double TimedMs(Work work)
 {
-    std::vector<double> times;
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    for (int run = 0; run < kRuns; ++run) {
-        QueryPerformanceCounter(&start);
-        work();
-        QueryPerformanceCounter(&end);
-        times.push_back((end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart);
-    }
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return Milliseconds(start, end);
+}
+
+double Median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -75,14 +82,6 @@ int main()
     env.catalogPath = path;
     env.exeName = L"INSTALL";
     env.currentOSName = L"Windows XP";
-    size_t loaded = 0;
-    double plain = MedianMs([&] {
-        Modes() = ModeFlags();
-        CInstallObjectArray catalogue;
-        ReadCatalogue(catalogue, false);
-        loaded = catalogue.GetSize();
-    });
-
     MachineIdentity machine;
     BenchMachine(machine);
     CheckOptions options;
@@ -92,19 +91,31 @@ int main()
     options.version = machine.version;
     options.destination = machine.versionTag;
     options.osCode = 6;  // Windows XP
-    size_t warnings = 0;
-    std::wstring error;
-    double lint = MedianMs([&] {
-        CheckReport report = CheckCatalogue(options, error);
-        warnings = std::count_if(report.problems.begin(), report.problems.end(),
-                                 [](const Problem& p) { return p.rule == L"unknown-key"; });
-    });
     ProfileReader profile;
     profile.Load(path);
-    double warningsAlone = MedianMs([&] {
-        std::vector<Problem> problems;
-        LintCatalogue(profile, folder, problems);
-    });
+
+    // Taken in turns, so that a machine busy with other work slows both alike.
+    size_t loaded = 0, warnings = 0;
+    std::wstring error;
+    std::vector<double> plainTimes, checkTimes, warningTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        plainTimes.push_back(TimedMs([&] {
+            Modes() = ModeFlags();
+            CInstallObjectArray catalogue;
+            ReadCatalogue(catalogue, false);
+            loaded = catalogue.GetSize();
+        }));
+        checkTimes.push_back(TimedMs([&] {
+            CheckReport report = CheckCatalogue(options, error);
+            warnings = std::count_if(report.problems.begin(), report.problems.end(),
+                                     [](const Problem& p) { return p.rule == L"unknown-key"; });
+        }));
+        warningTimes.push_back(TimedMs([&] {
+            std::vector<Problem> problems;
+            LintCatalogue(profile, folder, problems);
+        }));
+    }
+    const double plain = Median(plainTimes), lint = Median(checkTimes), warningsAlone = Median(warningTimes);
     RemoveCD(folder);
     printf("plain load: %zu items in %.1f ms; check: %zu unknown-key warnings in %.1f ms, of which the warnings "
            "alone %.1f ms (medians of %d)%ls\n",
