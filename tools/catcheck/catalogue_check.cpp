@@ -1,9 +1,8 @@
 #include "catcheck/catalogue_check.h"
 
-#include "catalogue/catalogue_diagnostic.h"
-
 #include "app/continuation.h"
 #include "app/install_app.h"
+#include "catalogue/catalogue_diagnostic.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/item_loader.h"
