@@ -1,8 +1,8 @@
 #include "ui/check_list_ctrl.h"
 
 #include "framework/prompt.h"
-#include "ui/check_list_accessible.h"
 #include "resources/select_ids.h"
+#include "ui/check_list_accessible.h"
 
 #include <windowsx.h>
 
