@@ -654,7 +654,8 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     PrepareApplication(options, path, app);
     LoadNoDetectListFrom(options.noDetectList);
 
-    bool read = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    bool read =
+        ReadSystemPreset(profile, app.m_catalogue) && ReadCatalogue(profile, app.m_catalogue, options.automatic);
     for (const CatalogueDiagnostic& diagnostic : diagnostics) {
         report.problems.push_back(ProblemOf(diagnostic));
         if (!diagnostic.endsLoad)
