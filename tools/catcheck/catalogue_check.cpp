@@ -121,8 +121,23 @@ void RecordSkip(const std::wstring& section, ItemSkip reason)
     SkippedSections().emplace(FoldCase(section), reason);
 }
 
-// Swaps in the captured message boxes, the supplied machine and the skip observer, and puts the
-// program's state back when the check ends.
+std::map<std::wstring, DWORD>& RememberedAttributes()
+{
+    static std::map<std::wstring, DWORD> remembered;
+    return remembered;
+}
+
+// The linter and the load ask about the same installers; the CD does not change during a check.
+DWORD RememberedFileAttributes(const std::wstring& path)
+{
+    auto known = RememberedAttributes().find(path);
+    if (known == RememberedAttributes().end())
+        known = RememberedAttributes().emplace(path, RealOverrides().getFileAttributes(path)).first;
+    return known->second;
+}
+
+// Swaps in the captured message boxes, the supplied machine, the remembered file attributes and
+// the skip observer, and puts the program's state back when the check ends.
 class CheckScope {
 public:
     CheckScope(std::vector<ShownMessage>& messages, std::vector<CatalogueDiagnostic>& diagnostics)
@@ -131,6 +146,8 @@ public:
     {
         Overrides().messageBox = CaptureMessageBox;
         Overrides().queryMachineIdentity = SuppliedMachineIdentity;
+        Overrides().getFileAttributes = RememberedFileAttributes;
+        RememberedAttributes().clear();
         Captured() = &messages;
         Diagnostics() = &diagnostics;
         CatalogueDiagnostics() = CollectDiagnostic;
@@ -148,6 +165,7 @@ public:
         Captured() = nullptr;
         Diagnostics() = nullptr;
         LoadNoDetectListFrom(L"");
+        RememberedAttributes().clear();
     }
     CheckScope(const CheckScope&) = delete;
     CheckScope& operator=(const CheckScope&) = delete;
@@ -642,13 +660,12 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
         error = L"cannot find the catalogue " + path;
         return report;
     }
-    ProfileReader profile;
-    profile.Load(path);
-    LintCatalogue(profile, FolderOf(path), report.problems);
-
     std::vector<ShownMessage> messages;
     std::vector<CatalogueDiagnostic> diagnostics;
     CheckScope scope(messages, diagnostics);
+    ProfileReader profile;
+    profile.Load(path);
+    LintCatalogue(profile, FolderOf(path), report.problems);
     CInstallApp app;
     PrepareMachine(options, profile);
     PrepareApplication(options, path, app);
