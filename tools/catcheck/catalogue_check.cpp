@@ -414,7 +414,7 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
         step.restarts.push_back({RestartPoint::Before, continuation.At(position)});
     step.continuation = continuation.At(position + 1);
     if ((item.Reboot == RebootAfter || item.Reboot == RebootBoth) && p + 1 < queue.size())
-        step.restarts.push_back({RestartPoint::After, continuation.At(position + 1)});
+        step.restarts.push_back({RestartPoint::After, step.continuation});
     return step;
 }
 
@@ -469,6 +469,7 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     const IndexList queue = BuildInstallQueue(catalogue, true);
     const ContinuationTexts continuation(queue);
     DiskFolders disks(cdRoot);
+    plan.steps.reserve(queue.size());
     for (size_t p = 0; p < queue.size(); ++p)
         plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, disks, p));
     PlanEndOfRun(catalogue, queue, ctoMode, automatic, plan);
