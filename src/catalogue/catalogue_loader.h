@@ -21,6 +21,7 @@ bool ReadCatalogue(const ProfileReader& profile, CInstallObjectArray& catalogue,
 // of the first section named System anywhere (nothing changes without one), with DriveCMode and
 // SilentMode.
 bool ReadSystemPreset(CInstallObjectArray& catalogue);
+// The same pre-read from the file as `profile` has already read it.
 bool ReadSystemPreset(const ProfileReader& profile, CInstallObjectArray& catalogue);
 
 // A resumed CTO or CBCD run's catalogue copy, "INSTALL.INI" in CatalogueEnv().tempPath (UTF-16LE

@@ -373,25 +373,8 @@ private:
     std::wstring queuePart_;
 };
 
-// Whether the CD holds the folder DISK.<disk>, looked up once a disk.
-class DiskFolders {
-public:
-    explicit DiskFolders(const std::wstring& cdRoot) : cdRoot_(cdRoot) {}
-    bool Present(const std::wstring& disk)
-    {
-        auto known = present_.find(disk);
-        if (known == present_.end())
-            known = present_.emplace(disk, FolderExists(cdRoot_ + L"\\DISK." + disk)).first;
-        return known->second;
-    }
-
-private:
-    std::wstring cdRoot_;
-    std::map<std::wstring, bool> present_;
-};
-
 PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRoot, const IndexList& queue,
-                  const ContinuationTexts& continuation, DiskFolders& disks, size_t p)
+                  const ContinuationTexts& continuation, size_t p)
 {
     const CInstallObject& item = catalogue.GetAt(queue[p]);
     PlanStep step;
@@ -401,7 +384,7 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
     step.title = item.Title;
     step.level = item.Level;
     step.disk = item.AutoDisk;
-    step.diskPresent = disks.Present(item.AutoDisk);
+    step.diskPresent = FolderExists(cdRoot + L"\\DISK." + item.AutoDisk);
     step.folder = cdRoot + L"\\" + item.AutoPath;
     step.folderPresent = FolderExists(step.folder);
     step.command = item.AutoCommand;
@@ -468,10 +451,9 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     plan.postInstall = Stage(cdRoot, catalogue.PostInstallDisk, catalogue.PostInstallPath, catalogue.PostInstallCommand);
     const IndexList queue = BuildInstallQueue(catalogue, true);
     const ContinuationTexts continuation(queue);
-    DiskFolders disks(cdRoot);
     plan.steps.reserve(queue.size());
     for (size_t p = 0; p < queue.size(); ++p)
-        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, disks, p));
+        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, p));
     PlanEndOfRun(catalogue, queue, ctoMode, automatic, plan);
     for (unsigned i = 0; i < catalogue.GetSize(); ++i) {
         const CInstallObject& item = catalogue.GetAt(i);
