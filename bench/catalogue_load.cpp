@@ -42,34 +42,8 @@ std::string Encoded(const std::wstring& text, const char* encoding)
         bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
         return bytes;
     }
-    UINT codePage = name == "UTF-8" ? CP_UTF8 : CP_ACP;
-    int length = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(length, '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
+    std::string bytes = EncodedText(text, name == "UTF-8" ? CP_UTF8 : CP_ACP);
     return name == "UTF-8" ? "\xEF\xBB\xBF" + bytes : bytes;
-}
-
-double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
-}
-
-template <typename Work>
-double Timed(Work work)
-{
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    work();
-    QueryPerformanceCounter(&end);
-    return Milliseconds(start, end);
-}
-
-double MedianOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // The main load; the machine's identity and the installers are as the catalogue expects.
@@ -79,20 +53,20 @@ double OursMs(size_t& items)
     for (int run = 0; run < kRuns; ++run) {
         Modes() = ModeFlags();
         CInstallObjectArray catalogue;
-        times.push_back(Timed([&] {
+        times.push_back(TimedMs([&] {
             if (!ReadCatalogue(catalogue, false))
                 fwprintf(stderr, L"the load failed\n");
         }));
         items = catalogue.GetSize();
     }
-    return MedianOf(times);
+    return Median(times);
 }
 
 // The same keys through the platform's profile calls, one call per key as they re-read the file.
 double PlatformMs(const std::wstring& path)
 {
     std::vector<wchar_t> names(32768), value(32768);
-    return Timed([&] {
+    return TimedMs([&] {
         DWORD length = GetPrivateProfileSectionNamesW(names.data(), 32768, path.c_str());
         for (const wchar_t* name = names.data(); name < names.data() + length && *name; name += wcslen(name) + 1) {
             for (const wchar_t* key : kItemKeys)

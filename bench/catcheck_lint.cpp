@@ -20,29 +20,6 @@ namespace {
 
 const int kRuns = 7;
 
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
-}
-
-template <typename Work>
-double TimedMs(Work work)
-{
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    work();
-    QueryPerformanceCounter(&end);
-    return Milliseconds(start, end);
-}
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Each item misspells a key it does not otherwise use: one unknown-key warning an item.
 std::string CatalogueWithAWarningPerItem()
 {
@@ -57,10 +34,7 @@ std::string CatalogueWithAWarningPerItem()
             marked += L"Descripton=spelt wrong\r\n";
         at = line;
     }
-    int length = WideCharToMultiByte(CP_ACP, 0, marked.data(), static_cast<int>(marked.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, marked.data(), static_cast<int>(marked.size()), &bytes[0], length, nullptr, nullptr);
-    return bytes;
+    return EncodedText(marked, CP_ACP);
 }
 
 int IgnoreMessage(const std::wstring&, const std::wstring&, UINT) { return IDOK; }

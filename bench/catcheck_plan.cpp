@@ -79,11 +79,7 @@ int main()
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"corvane_catcheck_plan";
     MakeCD(folder);
-    std::wstring text = CatalogueText();
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
-    WriteBytes(folder + L"\\INSTALL.INI", bytes);
+    WriteBytes(folder + L"\\INSTALL.INI", EncodedText(CatalogueText(), CP_ACP));
 
     MachineIdentity machine;
     BenchMachine(machine);

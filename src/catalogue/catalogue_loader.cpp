@@ -32,13 +32,19 @@ bool ReadableSectionNames(const ProfileReader& profile)
     return true;
 }
 
+bool CatalogueFound(const std::wstring& path)
+{
+    if (FileExists(path))
+        return true;
+    CatalogueMessage(TextLocation(), IDS_CATALOGUE_NOT_FOUND, path, CatalogueEnv().exeName);
+    return false;
+}
+
 // The file must exist and its section names must be readable.
 bool OpenCatalogue(const std::wstring& path, ProfileReader& profile)
 {
-    if (!FileExists(path)) {
-        CatalogueMessage(TextLocation(), IDS_CATALOGUE_NOT_FOUND, path, CatalogueEnv().exeName);
+    if (!CatalogueFound(path))
         return false;
-    }
     profile.Load(path);
     return ReadableSectionNames(profile);
 }
@@ -80,18 +86,19 @@ bool ReadReduced(const std::wstring& path, CInstallObjectArray& catalogue, bool 
     return ReadSections(profile, catalogue, readSystem, items) && items.Finish();
 }
 
-} // namespace
-
-bool ReadCatalogue(CInstallObjectArray& catalogue, bool automatic)
+bool IdentifyMachine()
 {
     MachineIdentity identity;
     if (!Overrides().queryMachineIdentity(identity))
         return false;
     RecordMachine(identity);
+    return true;
+}
+
+// The main load once the file is open and its section names readable.
+bool ReadMainSections(const ProfileReader& profile, CInstallObjectArray& catalogue, bool automatic)
+{
     const std::wstring& path = CatalogueEnv().catalogPath;
-    ProfileReader profile;
-    if (!OpenCatalogue(path, profile))
-        return false;
     if (!IsSystemSection(profile.SectionNames().front()) &&
         !CatalogueMessage(profile.SectionLocation(profile.FindSection(profile.SectionNames().front())),
                           IDS_CATALOGUE_SYSTEM_NOT_FIRST))
@@ -106,10 +113,30 @@ bool ReadCatalogue(CInstallObjectArray& catalogue, bool automatic)
     return items.Finish();
 }
 
+} // namespace
+
+bool ReadCatalogue(CInstallObjectArray& catalogue, bool automatic)
+{
+    ProfileReader profile;
+    return IdentifyMachine() && OpenCatalogue(CatalogueEnv().catalogPath, profile) &&
+           ReadMainSections(profile, catalogue, automatic);
+}
+
+bool ReadCatalogue(const ProfileReader& profile, CInstallObjectArray& catalogue, bool automatic)
+{
+    return IdentifyMachine() && CatalogueFound(CatalogueEnv().catalogPath) && ReadableSectionNames(profile) &&
+           ReadMainSections(profile, catalogue, automatic);
+}
+
 bool ReadSystemPreset(CInstallObjectArray& catalogue)
 {
     ProfileReader profile;
     profile.Load(CatalogueEnv().catalogPath);
+    return ReadSystemPreset(profile, catalogue);
+}
+
+bool ReadSystemPreset(const ProfileReader& profile, CInstallObjectArray& catalogue)
+{
     if (!ReadableSectionNames(profile))
         return false;
     const StringList& names = profile.SectionNames();

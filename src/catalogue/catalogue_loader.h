@@ -5,6 +5,8 @@
 // system come from CatalogueEnv(), which start-up fills before the first load.
 #include "catalogue/install_object.h"
 
+class ProfileReader;
+
 // The main load of the catalogue file (CatalogueEnv().catalogPath): asks the machine identity
 // first, through Overrides().queryMachineIdentity (its failure ends the load without a message
 // of ours), then reads [SYSTEM] with the
@@ -12,11 +14,15 @@
 // in automatic mode items marked Factory start selected. Leaves the machine facts in
 // CatalogueEnv() for the reduced loaders and start-up.
 bool ReadCatalogue(CInstallObjectArray& catalogue, bool automatic);
+// The same load from the file as `profile` has already read it, for a caller that reads it too.
+bool ReadCatalogue(const ProfileReader& profile, CInstallObjectArray& catalogue, bool automatic);
 
 // The pre-read start-up needs before the main load: WINPE, InstallFromDriveC and SupportSilent
 // of the first section named System anywhere (nothing changes without one), with DriveCMode and
 // SilentMode.
 bool ReadSystemPreset(CInstallObjectArray& catalogue);
+// The same pre-read from the file as `profile` has already read it.
+bool ReadSystemPreset(const ProfileReader& profile, CInstallObjectArray& catalogue);
 
 // A resumed CTO or CBCD run's catalogue copy, "INSTALL.INI" in CatalogueEnv().tempPath (UTF-16LE
 // without mark, as our writers leave it). Items are kept in file order; no descriptions, models

@@ -1,22 +1,24 @@
 #include "framework/files.h"
 
+#include "framework/overrides.h"
+
 #include <windows.h>
 
 bool FileExists(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    DWORD attributes = Overrides().getFileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    DWORD attributes = Overrides().getFileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool PathExists(const std::wstring& path)
 {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return Overrides().getFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)

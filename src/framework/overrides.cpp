@@ -32,8 +32,13 @@ BOOL RealInitiateSystemShutdown(LPWSTR machine, LPWSTR message, DWORD timeoutSec
     return InitiateSystemShutdownW(machine, message, timeoutSeconds, force, reboot);
 }
 
+DWORD RealGetFileAttributes(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str());
+}
+
 const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity,
-                               ExitWindowsEx, RealInitiateSystemShutdown};
+                               ExitWindowsEx, RealInitiateSystemShutdown, RealGetFileAttributes};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

@@ -18,6 +18,9 @@ struct SystemOverrides {
     BOOL(WINAPI* exitWindowsEx)(UINT flags, DWORD reason);
     // The system's timed restart or shutdown request (InitiateSystemShutdownW).
     BOOL (*initiateSystemShutdown)(LPWSTR machine, LPWSTR message, DWORD timeoutSeconds, BOOL force, BOOL reboot);
+    // The attributes behind FileExists, FolderExists and PathExists (GetFileAttributesW): a checker
+    // that asks about the same files as the load it runs answers the second time from memory.
+    DWORD (*getFileAttributes)(const std::wstring& path);
 };
 
 SystemOverrides& Overrides();

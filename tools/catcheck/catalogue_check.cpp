@@ -121,8 +121,23 @@ void RecordSkip(const std::wstring& section, ItemSkip reason)
     SkippedSections().emplace(FoldCase(section), reason);
 }
 
-// Swaps in the captured message boxes, the supplied machine and the skip observer, and puts the
-// program's state back when the check ends.
+std::map<std::wstring, DWORD>& RememberedAttributes()
+{
+    static std::map<std::wstring, DWORD> remembered;
+    return remembered;
+}
+
+// The linter and the load ask about the same installers; the CD does not change during a check.
+DWORD RememberedFileAttributes(const std::wstring& path)
+{
+    auto known = RememberedAttributes().find(path);
+    if (known == RememberedAttributes().end())
+        known = RememberedAttributes().emplace(path, RealOverrides().getFileAttributes(path)).first;
+    return known->second;
+}
+
+// Swaps in the captured message boxes, the supplied machine, the remembered file attributes and
+// the skip observer, and puts the program's state back when the check ends.
 class CheckScope {
 public:
     CheckScope(std::vector<ShownMessage>& messages, std::vector<CatalogueDiagnostic>& diagnostics)
@@ -131,6 +146,8 @@ public:
     {
         Overrides().messageBox = CaptureMessageBox;
         Overrides().queryMachineIdentity = SuppliedMachineIdentity;
+        Overrides().getFileAttributes = RememberedFileAttributes;
+        RememberedAttributes().clear();
         Captured() = &messages;
         Diagnostics() = &diagnostics;
         CatalogueDiagnostics() = CollectDiagnostic;
@@ -148,6 +165,7 @@ public:
         Captured() = nullptr;
         Diagnostics() = nullptr;
         LoadNoDetectListFrom(L"");
+        RememberedAttributes().clear();
     }
     CheckScope(const CheckScope&) = delete;
     CheckScope& operator=(const CheckScope&) = delete;
@@ -355,25 +373,8 @@ private:
     std::wstring queuePart_;
 };
 
-// Whether the CD holds the folder DISK.<disk>, looked up once a disk.
-class DiskFolders {
-public:
-    explicit DiskFolders(const std::wstring& cdRoot) : cdRoot_(cdRoot) {}
-    bool Present(const std::wstring& disk)
-    {
-        auto known = present_.find(disk);
-        if (known == present_.end())
-            known = present_.emplace(disk, FolderExists(cdRoot_ + L"\\DISK." + disk)).first;
-        return known->second;
-    }
-
-private:
-    std::wstring cdRoot_;
-    std::map<std::wstring, bool> present_;
-};
-
 PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRoot, const IndexList& queue,
-                  const ContinuationTexts& continuation, DiskFolders& disks, size_t p)
+                  const ContinuationTexts& continuation, size_t p)
 {
     const CInstallObject& item = catalogue.GetAt(queue[p]);
     PlanStep step;
@@ -383,7 +384,7 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
     step.title = item.Title;
     step.level = item.Level;
     step.disk = item.AutoDisk;
-    step.diskPresent = disks.Present(item.AutoDisk);
+    step.diskPresent = FolderExists(cdRoot + L"\\DISK." + item.AutoDisk);
     step.folder = cdRoot + L"\\" + item.AutoPath;
     step.folderPresent = FolderExists(step.folder);
     step.command = item.AutoCommand;
@@ -396,7 +397,7 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
         step.restarts.push_back({RestartPoint::Before, continuation.At(position)});
     step.continuation = continuation.At(position + 1);
     if ((item.Reboot == RebootAfter || item.Reboot == RebootBoth) && p + 1 < queue.size())
-        step.restarts.push_back({RestartPoint::After, continuation.At(position + 1)});
+        step.restarts.push_back({RestartPoint::After, step.continuation});
     return step;
 }
 
@@ -450,9 +451,9 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     plan.postInstall = Stage(cdRoot, catalogue.PostInstallDisk, catalogue.PostInstallPath, catalogue.PostInstallCommand);
     const IndexList queue = BuildInstallQueue(catalogue, true);
     const ContinuationTexts continuation(queue);
-    DiskFolders disks(cdRoot);
+    plan.steps.reserve(queue.size());
     for (size_t p = 0; p < queue.size(); ++p)
-        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, disks, p));
+        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, p));
     PlanEndOfRun(catalogue, queue, ctoMode, automatic, plan);
     for (unsigned i = 0; i < catalogue.GetSize(); ++i) {
         const CInstallObject& item = catalogue.GetAt(i);
@@ -642,19 +643,19 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
         error = L"cannot find the catalogue " + path;
         return report;
     }
-    ProfileReader profile;
-    profile.Load(path);
-    LintCatalogue(profile, FolderOf(path), report.problems);
-
     std::vector<ShownMessage> messages;
     std::vector<CatalogueDiagnostic> diagnostics;
     CheckScope scope(messages, diagnostics);
+    ProfileReader profile;
+    profile.Load(path);
+    LintCatalogue(profile, FolderOf(path), report.problems);
     CInstallApp app;
     PrepareMachine(options, profile);
     PrepareApplication(options, path, app);
     LoadNoDetectListFrom(options.noDetectList);
 
-    bool read = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    bool read =
+        ReadSystemPreset(profile, app.m_catalogue) && ReadCatalogue(profile, app.m_catalogue, options.automatic);
     for (const CatalogueDiagnostic& diagnostic : diagnostics) {
         report.problems.push_back(ProblemOf(diagnostic));
         if (!diagnostic.endsLoad)

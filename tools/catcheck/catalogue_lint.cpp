@@ -240,7 +240,7 @@ private:
             const ProfileReader::KeyLine& line = lines[l];
             std::wstring key(line.key);
             if (!IsKnown(line, system)) {
-                std::wstring nearest = (system ? SystemKeys() : ItemKeys()).Nearest(key);
+                const std::wstring& nearest = NearestKey(key, system);
                 Warn(s, key.c_str(), line.keyAt, L"unknown-key",
                      L"unknown key \"" + key + L"\": INSTALL.EXE ignores it" +
                          (nearest.empty() ? L"" : L"; did you mean \"" + nearest + L"\"?"));
@@ -274,6 +274,16 @@ private:
         if (known[line.keyId] < 0)
             known[line.keyId] = (system ? SystemKeys() : ItemKeys()).Contains(line.key) ? 1 : 0;
         return known[line.keyId] == 1;
+    }
+
+    // A file that misspells a key misspells it alike in many sections: each spelling is looked up once.
+    const std::wstring& NearestKey(const std::wstring& key, bool system)
+    {
+        std::unordered_map<std::wstring, std::wstring>& nearest = system ? nearestInSystem_ : nearestInItems_;
+        auto found = nearest.find(key);
+        if (found == nearest.end())
+            found = nearest.emplace(key, (system ? SystemKeys() : ItemKeys()).Nearest(key)).first;
+        return found->second;
     }
 
     // A number read by its leading digits: what follows them is dropped without a word.
@@ -498,6 +508,8 @@ private:
     std::unordered_map<std::wstring, bool> disks_;  // AutoDisk: whether its DISK.<n> folder is on this CD
     std::vector<signed char> knownInSystem_;      // by keyId: 1 known, 0 unknown, -1 not yet looked up
     std::vector<signed char> knownInItems_;
+    std::unordered_map<std::wstring, std::wstring> nearestInSystem_;  // misspelt key -> the known key meant
+    std::unordered_map<std::wstring, std::wstring> nearestInItems_;
 };
 
 } // namespace
