@@ -116,6 +116,7 @@ TEST(KeyboardWalk, AutomaticApplicationsInstallWithReturnAndTheDefaultConfigurat
     }));
     ASSERT_TRUE(Keys(w, {VK_RETURN}, [&] { return ControlVisible(w, IDC_CHOSEN_LIST); }));
     EXPECT_EQ((Names{L"Item A", L"Item C"}), ListRowTexts(FindControl(w, IDC_CHOSEN_LIST)));
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(w, ID_WIZFINISH) && ControlEnabled(w, ID_WIZFINISH); }));
     ASSERT_TRUE(PressKeys(w, {VK_RETURN}));
     ASSERT_TRUE(wizard.Ended());
     EXPECT_EQ((Names{L"A", L"C"}), scenario.Installed());
@@ -148,6 +149,8 @@ TEST(KeyboardWalk, ConfigurationBuilderOnADisketteWithArrowsSpaceAndMnemonics)
     EXPECT_FALSE(IsChecked(w, IDC_PART_TWO));
     EXPECT_FALSE(IsChecked(w, IDC_PART_EXISTING));
     ASSERT_TRUE(Keys(w, {VK_RETURN}, [&] { return ControlVisible(w, IDC_DISKETTE_HEADING); }));
+    // Return reaches Finish only once the wizard offers it, a moment after the page shows.
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(w, ID_WIZFINISH) && ControlEnabled(w, ID_WIZFINISH); }));
     ASSERT_TRUE(PressKeys(w, {VK_RETURN}));
 
     HWND restart = WaitForRestartDialog();
