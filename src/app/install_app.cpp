@@ -4,11 +4,13 @@
 #include "app/config_registry.h"
 #include "app/continuation.h"
 #include "app/environment_file.h"
+#include "app/program_exit.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
 #include "catalogue/profile_reader.h"
+#include "engine/install_history.h"
 #include "engine/process_runner.h"
 #include "framework/files.h"
 #include "framework/format.h"
@@ -22,6 +24,8 @@
 
 #include <windows.h>
 #include <sddl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +91,37 @@ std::array<uint16_t, 4> QueryProductVersion(const std::wstring& path)
     return version;
 }
 
+// The full path, so that the log stays where it was named while runs change the current folder.
+std::wstring FullPath(const std::wstring& path)
+{
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);
+    return length == 0 || length >= MAX_PATH ? path : std::wstring(buffer, length);
+}
+
 } // namespace
+
+LogSwitch TakeLogSwitch(const std::wstring& commandLine)
+{
+    std::wstring upper = ToUpperCase(commandLine);
+    size_t at = upper.find(L"/LOG:");
+    if (at == std::wstring::npos)
+        at = upper.find(L"-LOG:");
+    if (at == std::wstring::npos)
+        return {L"", commandLine};
+    size_t begin = at, value = at + 5;
+    wchar_t stop = L' ';
+    if (at > 0 && commandLine[at - 1] == L'"') {  // "/LOG:C:\a b.log"
+        --begin;
+        stop = L'"';
+    } else if (value < commandLine.size() && commandLine[value] == L'"') {  // /LOG:"C:\a b.log"
+        ++value;
+        stop = L'"';
+    }
+    size_t valueEnd = std::min(commandLine.find(stop, value), commandLine.size());
+    size_t end = stop == L'"' && valueEnd < commandLine.size() ? valueEnd + 1 : valueEnd;
+    return {commandLine.substr(value, valueEnd - value), commandLine.substr(0, begin) + commandLine.substr(end)};
+}
 
 bool IsHardDiskFolder(const std::wstring& appDir)
 {
@@ -129,45 +163,69 @@ std::wstring CInstallApp::QueryOSDisplayName() const { return ::QueryOSDisplayNa
 
 void CInstallApp::ParseCommandLine(const std::wstring& commandLine)
 {
-    std::wstring upper = ToUpperCase(commandLine);
+    // The log's path is no switch: one named C:\AUTO\x.log does not start an automatic run.
+    LogSwitch log = TakeLogSwitch(commandLine);
+    m_strLogPath = log.path.empty() ? log.path : FullPath(log.path);
+    std::wstring upper = ToUpperCase(log.rest);
     auto has = [&](const wchar_t* text) { return upper.find(text) != std::wstring::npos; };
     m_bNoMaximize = has(L"-NB") || has(L"/NB");
     m_bAuto = has(L"AUTO");
     m_bCustom = has(L"-CUSTOM") || has(L"/CUSTOM");
     m_bDisplay = has(L"-DISPLAY") || has(L"/DISPLAY");
     m_bSilent = has(L"-SIL") || has(L"/SIL");
+    m_bNoRestart = has(L"-NORESTART") || has(L"/NORESTART");
+    LeaveRestartsToCaller(m_bNoRestart);
+    SetRunLogPath(m_strLogPath);
 }
 
 bool CInstallApp::InitInstance()
 {
+    ForgetProgramEnd();
     m_strTitle = ResourceString(IDS_APP_TITLE);
+    // The switches are known before anything can end start-up, so every end reaches the log.
+    ParseCommandLine(m_strCmdLine);
+    StartUpAndRun();
+    AppendProgramEnd(ProgramEndText(NotedProgramEnd()), ExitCodeOf(NotedProgramEnd()));
+    return false;
+}
+
+int CInstallApp::ExitCode(bool unexpectedError) const
+{
+    return ExitCodeOf(unexpectedError ? ProgramEnd::Failed : NotedProgramEnd());
+}
+
+void CInstallApp::StartUpAndRun()
+{
     if (!IdentifyPlatform())
-        return false;
+        return;
     LocatePaths();
     if (!LocateCatalogue() || !RunFromTemporaryFolder() || !LoadMainCatalogue())
-        return false;
+        return;
     PublishEnvironment();
     if (!PrepareRun())
-        return false;
+        return;
     DispatchRun();
     CleanUp();
-    return false;
 }
 
 bool CInstallApp::IdentifyPlatform()
 {
-    if (!EnsureSingleInstance(m_strTitle))
+    if (!EnsureSingleInstance(m_strTitle)) {
+        NoteProgramEnd(ProgramEnd::AlreadyRunning);
         return false;
+    }
     Modes() = ModeFlags();
     CatalogueWriteRequested() = false;
     m_strProductName.clear();
     m_nOSType = QueryOSCode();
     if (m_nOSType == OSUnknown) {
         Prompt(L"Cannot determine current OS version.", MB_OK | MB_ICONERROR);
+        NoteProgramEnd(ProgramEnd::Failed);
         return false;
     }
     if (IsNTFamily(m_nOSType) && !IsAdministrator()) {
         PromptString(MB_OK | MB_ICONERROR, IDS_NOT_ADMINISTRATOR);
+        NoteProgramEnd(ProgramEnd::Failed);
         return false;
     }
     return true;
@@ -175,7 +233,6 @@ bool CInstallApp::IdentifyPlatform()
 
 void CInstallApp::LocatePaths()
 {
-    ParseCommandLine(m_strCmdLine);
     m_strHelpPath = HelpPathFor(m_strHelpPath);
     size_t lastSlash = m_strHelpPath.find_last_of(L'\\');
     m_strAppDir = lastSlash == std::wstring::npos ? std::wstring() : m_strHelpPath.substr(0, lastSlash);
@@ -185,6 +242,9 @@ void CInstallApp::LocatePaths()
     RecomputeCDExePath();
     m_strTempPath = QueryTempPath();
     m_wVersion = QueryProductVersion(m_strCDExePath);
+    // Under /NORESTART the caller's next start plays the startup shortcut's part: it resumes.
+    if (m_bNoRestart && FileExists(ContinueFilePath(*this)))
+        m_bAuto = true;
 }
 
 void CInstallApp::RecomputeCDExePath()
@@ -214,8 +274,10 @@ bool CInstallApp::LocateCatalogue()
 bool CInstallApp::PreReadCatalogue()
 {
     ShareCatalogueEnvironment();
-    if (!ReadSystemPreset(m_catalogue))
+    if (!ReadSystemPreset(m_catalogue)) {
+        NoteProgramEnd(ProgramEnd::Failed);
         return false;
+    }
     ApplyLoadedCatalogue();
     return true;
 }
@@ -239,8 +301,10 @@ bool CInstallApp::LoadMainCatalogue()
     if (!FileExists(m_strCatalogPath))
         return ShowCatalogueMissing();
     ShareCatalogueEnvironment();
-    if (!ReadCatalogue(m_catalogue, m_bAuto))
+    if (!ReadCatalogue(m_catalogue, m_bAuto)) {
+        NoteProgramEnd(ProgramEnd::Failed);
         return false;
+    }
     m_strCDModels = CatalogueEnv().modelIdText;
     m_strMachineName = CatalogueEnv().machineModel;
     ApplyLoadedCatalogue();
@@ -265,6 +329,7 @@ bool CInstallApp::ShowCatalogueMissing()
     if (Modes().HardDiskFolder)
         m_strTitle = ResourceString(IDS_APP_TITLE_DRIVE_C);
     PromptString(MB_OK | MB_ICONWARNING, IDS_CATALOGUE_NOT_FOUND, m_strCatalogPath, m_strExeName);
+    NoteProgramEnd(ProgramEnd::Failed);
     return false;
 }
 
@@ -284,6 +349,7 @@ bool CInstallApp::RunFromTemporaryFolder()
     std::wstring cdRoot;
     if (!ReadConfigValue(L"CDRoot", cdRoot) || cdRoot.empty()) {
         Prompt(L"No CDRoot value to indicate the path to this application.", MB_OK | MB_ICONERROR);
+        NoteProgramEnd(ProgramEnd::Failed);
         return false;
     }
     m_strCDRoot = cdRoot;
@@ -313,15 +379,37 @@ bool CInstallApp::Relaunch()
     for (const std::wstring& copy : copies)
         SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
-    std::wstring command = L"\"" + copies[0] + L"\"" + (m_bSilent ? L" /SIL" : L"");
+    std::wstring command = L"\"" + copies[0] + L"\"" + RelaunchSwitches();
     // This copy ends now: the name goes to the new copy without making it wait.
     ReleaseSingleInstance();
     PROCESS_INFORMATION process;
     if (RunProcess(*this, process, L"", L"", command, copies[0], SW_SHOW, false)) {
+        HandOnExitCodeOf(process.hProcess);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
     return true;
+}
+
+std::wstring CInstallApp::RelaunchSwitches() const
+{
+    std::wstring switches = m_bSilent ? L" /SIL" : L"";
+    if (m_bNoRestart)
+        switches += L" /NORESTART";
+    if (!m_strLogPath.empty())
+        switches += L" \"/LOG:" + m_strLogPath + L"\"";
+    return switches;
+}
+
+// A caller that restarts the machine itself (/NORESTART) reads how the install ended from the
+// program it started, so this copy waits for its copy and ends as it did. Without the switch it
+// ends at once, as the CD may be changed while the copy runs.
+void CInstallApp::HandOnExitCodeOf(HANDLE copy)
+{
+    DWORD exitCode = 0;
+    if (!m_bNoRestart || WaitForSingleObject(copy, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(copy, &exitCode))
+        return;
+    NoteProgramEnd(ProgramEndOfExitCode(static_cast<int>(exitCode)));
 }
 
 // The copy's own folder goes with its files at the next restart (the running copy cannot delete
@@ -365,10 +453,14 @@ void CInstallApp::ReadOperatingSystemSet()
 
 bool CInstallApp::PrepareRun()
 {
-    if (m_bOSSetDeclared && !RunOSChooserStep(*this))
+    if (m_bOSSetDeclared && !RunOSChooserStep(*this)) {
+        // Without WinPE the chooser program has taken over; with it, the user cancelled.
+        NoteProgramEnd(m_catalogue.WINPE ? ProgramEnd::Cancelled : ProgramEnd::Done);
         return false;
+    }
     // A machine the CD is not for leaves nothing behind either.
     if (!ApplyApplicability()) {
+        NoteProgramEnd(ProgramEnd::Failed);
         CleanUp();
         return false;
     }

@@ -22,6 +22,8 @@ public:
     ~CInstallApp() override;
 
     bool InitInstance() override;
+    // How this start ended, as the codes deployment engines read (docs/deploy.md).
+    int ExitCode(bool unexpectedError) const override;
 
     // The one current application object.
     static CInstallApp& Get();
@@ -69,6 +71,8 @@ public:
     bool m_bCustom = false;
     bool m_bDisplay = false;
     bool m_bSilent = false;
+    bool m_bNoRestart = false;      // "/NORESTART": restarts are left to whoever started the program
+    std::wstring m_strLogPath;      // "/LOG:<path>": where this start's history is also written
     CInstallObjectArray m_catalogue;
     std::vector<unsigned> m_arrContinue;
     int m_nContinueValue = 0;
@@ -92,6 +96,7 @@ private:
     friend struct StartupStageAccess;  // tests drive single stages
 
     // Start-up in stages; each returns false when start-up ends there.
+    void StartUpAndRun();
     bool IdentifyPlatform();            // steps 3 to 5
     void LocatePaths();                 // steps 6 to 12
     bool LocateCatalogue();             // step 13
@@ -112,6 +117,8 @@ private:
     bool ShowCatalogueMissing();
     void ReadOperatingSystemSet();
     bool Relaunch();
+    std::wstring RelaunchSwitches() const;
+    void HandOnExitCodeOf(HANDLE copy);
     void ScheduleCopyFolderDelete();
 
     bool DispatchesToWizard() const;
@@ -124,6 +131,14 @@ private:
     void StartConfigurationBuilder();
     void StartReinstall();
 };
+
+// "/LOG:<path>" taken out of a command line: the path (the switch or the path may be quoted) and
+// the rest of the line, in which the other switches are searched.
+struct LogSwitch {
+    std::wstring path;
+    std::wstring rest;
+};
+LogSwitch TakeLogSwitch(const std::wstring& commandLine);
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.
 bool IsHardDiskFolder(const std::wstring& appDir);

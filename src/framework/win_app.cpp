@@ -49,10 +49,10 @@ int CWinApp::Run(HINSTANCE instance, const wchar_t* commandLine)
         InitInstance();
     } catch (const std::exception& e) {
         PromptUnexpectedError(e.what());
-        return 1;
+        return ExitCode(true);
     } catch (...) {
         PromptUnexpectedError("unknown exception");
-        return 1;
+        return ExitCode(true);
     }
-    return 0;
+    return ExitCode(false);
 }

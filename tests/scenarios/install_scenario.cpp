@@ -109,7 +109,8 @@ void RemoveRunState()
     DeleteFileW(StartupShortcutPath(kInstallerOS).c_str());
 }
 
-InstallScenario::InstallScenario() : wmi_(kMachine), cdRoot_(L"Software\\VazizoVodiduv", L"CDRoot")
+InstallScenario::InstallScenario(const std::wstring& cdParent)
+    : wmi_(kMachine), cdRoot_(L"Software\\VazizoVodiduv", L"CDRoot"), cd_(L"scenario-cd", cdParent)
 {
     cdRoot_.Delete();
     SetWineVersionForInstaller(L"win7");
@@ -237,6 +238,11 @@ bool InstallScenario::Run(const std::wstring& arguments)
 }
 
 bool InstallScenario::Running() const { return program_ && program_->started() && !program_->WaitForExit(0); }
+
+std::optional<DWORD> InstallScenario::ExitCode() const
+{
+    return program_ && program_->started() ? program_->WaitForExit(0) : std::nullopt;
+}
 
 void InstallScenario::Kill()
 {

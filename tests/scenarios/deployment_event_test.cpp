@@ -1,0 +1,178 @@
+// The program under a deployment engine's control: started from a file share, read-only for
+// the machines, with the exit codes an engine reads and restarts it makes itself (/NORESTART).
+#include "install_scenario.h"
+
+#include "support/network_share.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+const std::wstring kAppTitle = L"Corvane Application and Driver Installer";
+const std::wstring kWizardTitle = kAppTitle + L" - Corvane X100";
+
+// The CD as the machines see it on a share: every file and folder read-only for the test's
+// length, and what it held when it was laid down.
+class ReadOnlyCD {
+public:
+    explicit ReadOnlyCD(const InstallScenario& scenario) : folder_(scenario.cd().path())
+    {
+        SetTreeReadOnly(folder_, true);
+        before_ = FolderSnapshot(folder_);
+    }
+    ~ReadOnlyCD() { SetTreeReadOnly(folder_, false); }
+    ReadOnlyCD(const ReadOnlyCD&) = delete;
+    ReadOnlyCD& operator=(const ReadOnlyCD&) = delete;
+
+    bool Unchanged() const { return FolderSnapshot(folder_) == before_; }
+
+private:
+    std::wstring folder_;
+    std::map<std::wstring, std::string> before_;
+};
+
+bool HistoryHas(const InstallScenario& scenario, const std::wstring& event)
+{
+    std::vector<std::wstring> events = scenario.History();
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// Where the run resumed, from each start's history events.
+std::vector<std::wstring> ResumePositions(const InstallScenario& scenario)
+{
+    const std::wregex resumed(L"\\[applications\\] run resumed after a restart at position (\\d+) of \\d+");
+    std::vector<std::wstring> positions;
+    for (const std::wstring& event : scenario.History()) {
+        std::wsmatch match;
+        if (std::regex_match(event, match, resumed))
+            positions.push_back(match[1]);
+    }
+    return positions;
+}
+
+struct ShareAccess {
+    const char* name;
+    bool mappedDrive;
+};
+
+class DeploymentFromShare : public ::testing::TestWithParam<ShareAccess> {};
+
+// The engine starts "AUTO /NORESTART", restarts the machine when told 3010 and starts the same
+// command again, until 0.
+TEST_P(DeploymentFromShare, NoRestartLeavesTheRestartToTheCallerAndTheRerunFinishes)
+{
+    NetworkShare share;
+    std::wstring root = GetParam().mappedDrive ? share.MapDrive(L'N') : NetworkShare::UncRoot();
+    ASSERT_FALSE(root.empty()) << "the share could not be mapped";
+    InstallScenario scenario(root);
+    scenario.MakeCD(CDKind::Applications, {{L"A", 3, "no"}, {L"B", 1, "no"}, {L"C", 2, "after"}, {L"D", 1, "no"}});
+    ReadOnlyCD cd(scenario);
+
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ(3010u, scenario.ExitCode().value_or(0));
+    EXPECT_EQ((Names{L"B", L"D", L"C"}), scenario.Installed());
+    EXPECT_NE(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut()) << "no startup shortcut under /NORESTART";
+    EXPECT_TRUE(HistoryHas(scenario, L"[applications] restart after \"Item C\": left to the caller (/NORESTART); "
+                                     L"the run resumes at position 4"));
+
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ(0u, scenario.ExitCode().value_or(1));
+    EXPECT_EQ((Names{L"B", L"D", L"C", L"A"}), scenario.Installed());
+    EXPECT_EQ((Names{L"B", L"D", L"C", L"A"}), scenario.Started());
+    EXPECT_EQ((Names{L"4"}), ResumePositions(scenario));
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+    EXPECT_TRUE(cd.Unchanged()) << "the program wrote into the CD";
+}
+
+INSTANTIATE_TEST_SUITE_P(DeploymentEvent, DeploymentFromShare,
+                         ::testing::Values(ShareAccess{"Unc", false}, ShareAccess{"MappedDrive", true}),
+                         [](const ::testing::TestParamInfo<ShareAccess>& info) { return std::string(info.param.name); });
+
+// Each way the program ends, through the real program, with what the user does meanwhile.
+struct ExitCase {
+    const char* name;
+    std::vector<ScenarioItem> items;
+    std::function<void(InstallScenario&)> prepare;  // what the CD or the machine lacks
+    std::wstring arguments;
+    std::function<void()> user;                     // what the user does while it runs
+    DWORD exitCode;
+};
+
+void Nothing() {}
+void AsMade(InstallScenario&) {}
+void WithoutCatalogue(InstallScenario& scenario) { ASSERT_TRUE(DeleteFileW((scenario.cd() / L"INSTALL.INI").c_str())); }
+void WithoutDisk(InstallScenario& scenario) { ASSERT_TRUE(RemoveDirectoryW((scenario.cd() / L"DISK.1").c_str())); }
+void WithoutSecondInstaller(InstallScenario& scenario)
+{
+    ASSERT_TRUE(DeleteFileW((scenario.cd() / L"APPS\\B\\TESTINST.EXE").c_str()));
+}
+
+void CancelTheWizard()
+{
+    HWND wizard = WaitForWindow(kWizardTitle, 30000);
+    ASSERT_TRUE(wizard) << "no wizard";
+    ASSERT_TRUE(PressButton(wizard, IDCANCEL));
+}
+
+void GiveUpAtTheDiskPrompt()
+{
+    ASSERT_TRUE(AnswerMessageBox(L"Please insert CD 1", IDCANCEL, 30000).window);
+    ASSERT_TRUE(AnswerMessageBox(L"Are you sure you want to exit?", IDYES).window);
+}
+
+void AcknowledgeTheFailedItem()
+{
+    ASSERT_TRUE(AnswerMessageBox(L"Error installing:", IDOK, 30000).window);
+}
+
+void AcknowledgeTheMissingCatalogue() { ASSERT_TRUE(AnswerMessageBox(L"INSTALL.INI not found.", IDOK, 30000).window); }
+
+class ExitCodes : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodes, EachEndHasItsCode)
+{
+    const ExitCase& c = GetParam();
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, c.items);
+    c.prepare(scenario);
+    scenario.Start(c.arguments);
+    c.user();
+    ASSERT_TRUE(scenario.WaitForEnd());
+    EXPECT_EQ(c.exitCode, scenario.ExitCode().value_or(0xFFFFFFFF));
+}
+
+const std::vector<ScenarioItem> kTwoItems = {{L"A", 1, "no"}, {L"B", 2, "no"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    DeploymentEvent, ExitCodes,
+    ::testing::Values(
+        ExitCase{"DoneNothingPending", kTwoItems, AsMade, L"AUTO /NORESTART", Nothing, 0},
+        ExitCase{"RestartDueToFinish", {{L"A", 1, "yes"}, {L"B", 2, "no"}}, AsMade, L"AUTO /NORESTART", Nothing, 3010},
+        ExitCase{"RestartStarted", {{L"A", 1, "after"}, {L"B", 2, "no"}}, AsMade, L"AUTO", Nothing, 1641},
+        ExitCase{"WizardCancelled", kTwoItems, AsMade, L"/NORESTART", CancelTheWizard, 1602},
+        ExitCase{"GaveUpAtADiskPrompt", kTwoItems, WithoutDisk, L"AUTO /NORESTART", GiveUpAtTheDiskPrompt, 1603},
+        ExitCase{"ItemNotStarted", kTwoItems, WithoutSecondInstaller, L"AUTO /NORESTART", AcknowledgeTheFailedItem,
+                 1603},
+        ExitCase{"CatalogueMissing", kTwoItems, WithoutCatalogue, L"AUTO /NORESTART", AcknowledgeTheMissingCatalogue,
+                 1603}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+TEST(DeploymentEvent, AnotherCopyRunningEndsWith1618)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, kTwoItems);
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"Corvane.KTLX.App");
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ(1618u, scenario.ExitCode().value_or(0));
+    EXPECT_TRUE(scenario.Installed().empty());
+    CloseHandle(other);
+}
+
+} // namespace
