@@ -1,3 +1,5 @@
+// rand_s: random numbers from the system, for a name nobody can tell in advance.
+#define _CRT_RAND_S
 #include "app/install_app.h"
 
 #include "app/boot_delete.h"
@@ -34,6 +36,16 @@ const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
 const wchar_t kCopyFolderPrefix[] = L"CRVINST.";
 const int kCopyFolderAttempts = 100;
 
+// A name nobody can tell in advance (not from the time or the process id): a watcher must not
+// be able to make the folder, or put files into it, before this run does.
+std::wstring UnguessableName()
+{
+    unsigned high = 0, low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0)
+        return std::wstring();
+    return Format(L"%08X%08X", high, low);
+}
+
 // A folder made by this run for the copy: a name already taken (by anyone) is never reused. Only
 // administrators and the system may write to it; everyone may read and run what is in it.
 std::wstring CreateCopyFolder(const std::wstring& tempPath)
@@ -43,14 +55,56 @@ std::wstring CreateCopyFolder(const std::wstring& tempPath)
                                                          SDDL_REVISION_1, &descriptor, nullptr);
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
     std::wstring created;
-    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kCopyFolderAttempts && created.empty(); ++attempt) {
-        std::wstring folder = tempPath + kCopyFolderPrefix + Format(L"%08X", static_cast<unsigned>(seed + attempt));
-        if (CreateDirectoryW(folder.c_str(), descriptor ? &attributes : nullptr))
+        std::wstring name = UnguessableName();
+        std::wstring folder = tempPath + kCopyFolderPrefix + name;
+        if (!name.empty() && CreateDirectoryW(folder.c_str(), descriptor ? &attributes : nullptr))
             created = folder;
     }
     LocalFree(descriptor);
     return created;
+}
+
+struct CopiedFile {
+    std::wstring source;
+    std::wstring copy;
+};
+
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
+
+// The copy folder holds exactly the files copied, each with the bytes of its source: nothing was
+// added to it or swapped in it before the copy starts (a DLL put there would be loaded with it).
+bool HoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& copied)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    size_t entries = 0;
+    bool known = true;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        ++entries;
+        known = known && std::any_of(copied.begin(), copied.end(),
+                                     [&](const CopiedFile& file) { return EqualNoCase(FileNameOf(file.copy), name); });
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    if (!known || entries != copied.size())
+        return false;
+    return std::all_of(copied.begin(), copied.end(), [](const CopiedFile& file) {
+        std::string source, copy;
+        return ReadWholeFile(file.source, source) && ReadWholeFile(file.copy, copy) && source == copy;
+    });
+}
+
+// Removes what this run put into the copy folder, then the folder if nothing else is left.
+void RemoveCopyFolder(const std::wstring& folder, const std::vector<std::wstring>& copies)
+{
+    for (const std::wstring& copy : copies)
+        DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // The relaunched copy runs from the temporary folder itself or from its own folder there.
@@ -199,6 +253,7 @@ void CInstallApp::StartUpAndRun()
     if (!IdentifyPlatform())
         return;
     LocatePaths();
+    RemoveLeftCopyFolders();
     if (!LocateCatalogue() || !RunFromTemporaryFolder() || !LoadMainCatalogue())
         return;
     PublishEnvironment();
@@ -237,14 +292,55 @@ void CInstallApp::LocatePaths()
     size_t lastSlash = m_strHelpPath.find_last_of(L'\\');
     m_strAppDir = lastSlash == std::wstring::npos ? std::wstring() : m_strHelpPath.substr(0, lastSlash);
     Modes().HardDiskFolder = IsHardDiskFolder(m_strAppDir);
-    std::wstring cdRoot;
-    m_strCDRoot = ReadConfigValue(L"CDRoot", cdRoot) && !cdRoot.empty() ? cdRoot : m_strAppDir;
-    RecomputeCDExePath();
     m_strTempPath = QueryTempPath();
+    m_strCDRoot = StartingCDRoot();
+    RecomputeCDExePath();
     m_wVersion = QueryProductVersion(m_strCDExePath);
     // Under /NORESTART the caller's next start plays the startup shortcut's part: it resumes.
     if (m_bNoRestart && FileExists(ContinueFilePath(*this)))
         m_bAuto = true;
+}
+
+// Only the relaunched copy, started from its own folder, takes the CD root from "CDRoot". For any
+// other start a value there was left by a copy that was killed before its clean-up: it would
+// make this start work on another CD, so it goes.
+std::wstring CInstallApp::StartingCDRoot() const
+{
+    std::wstring cdRoot;
+    if (!IsRelaunchedCopyFolder(m_strAppDir, m_strTempPath)) {
+        DeleteConfigValue(L"CDRoot");
+        return m_strAppDir;
+    }
+    return ReadConfigValue(L"CDRoot", cdRoot) && !cdRoot.empty() ? cdRoot : m_strAppDir;
+}
+
+// Copy folders of runs that no longer run go: a running copy's program file cannot be deleted
+// (the system holds a running image, and the copy holds its own file too), so a folder whose
+// program file can be deleted is left over. Only the files a relaunch puts there are removed,
+// and the folder when that empties it.
+void CInstallApp::RemoveLeftCopyFolders() const
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((m_strTempPath + kCopyFolderPrefix + L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring folder = m_strTempPath + entry.cFileName;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || EqualNoCase(folder, m_strAppDir))
+            continue;
+        std::wstring program = folder + L"\\" + m_strExeName + L".EXE";
+        if (DeleteFileW(program.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
+            RemoveCopyFolder(folder, {folder + L"\\" + m_strExeName + L".CHM", folder + L"\\" + m_strExeName + L"2.CHM"});
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+// Held open without delete sharing until the process ends, so that a later start sees this
+// copy's folder in use.
+void CInstallApp::HoldOwnProgramFile() const
+{
+    std::wstring program = m_strAppDir + L"\\" + m_strExeName + L".EXE";
+    CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void CInstallApp::RecomputeCDExePath()
@@ -346,6 +442,7 @@ bool CInstallApp::RunFromTemporaryFolder()
     // A copy that cannot be made leaves the program running from the CD.
     if (!IsRelaunchedCopyFolder(m_strAppDir, m_strTempPath))
         return !Relaunch();
+    HoldOwnProgramFile();
     std::wstring cdRoot;
     if (!ReadConfigValue(L"CDRoot", cdRoot) || cdRoot.empty()) {
         Prompt(L"No CDRoot value to indicate the path to this application.", MB_OK | MB_ICONERROR);
@@ -366,24 +463,34 @@ bool CInstallApp::Relaunch()
 {
     WriteConfigValue(L"CDRoot", m_strCDRoot);
     std::wstring folder = CreateCopyFolder(m_strTempPath);
-    const std::wstring copies[] = {folder + L"\\" + m_strExeName + L".EXE", folder + L"\\" + m_strExeName + L".CHM",
-                                   folder + L"\\" + m_strExeName + L"2.CHM"};
-    if (folder.empty() || !CopyFileW(m_strCDExePath.c_str(), copies[0].c_str(), TRUE)) {
+    std::vector<CopiedFile> copied;
+    if (!folder.empty()) {
+        const CopiedFile files[] = {{m_strCDExePath, folder + L"\\" + m_strExeName + L".EXE"},
+                                    {m_strHelpPath, folder + L"\\" + m_strExeName + L".CHM"},
+                                    {m_strHelpPath, folder + L"\\" + m_strExeName + L"2.CHM"}};
+        for (const CopiedFile& file : files)
+            if (CopyFileW(file.source.c_str(), file.copy.c_str(), TRUE))
+                copied.push_back(file);
+        for (const CopiedFile& file : copied)
+            SetFileAttributesW(file.copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::vector<std::wstring> copies;
+    for (const CopiedFile& file : copied)
+        copies.push_back(file.copy);
+    const std::wstring program = folder + L"\\" + m_strExeName + L".EXE";
+    bool programCopied = !copies.empty() && EqualNoCase(copies.front(), program);
+    if (folder.empty() || !programCopied || !HoldsExactly(folder, copied)) {
         if (!folder.empty())
-            RemoveDirectoryW(folder.c_str());
+            RemoveCopyFolder(folder, copies);
         DeleteConfigValue(L"CDRoot");
         return false;
     }
-    CopyFileW(m_strHelpPath.c_str(), copies[1].c_str(), TRUE);
-    CopyFileW(m_strHelpPath.c_str(), copies[2].c_str(), TRUE);
-    for (const std::wstring& copy : copies)
-        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     m_strCDRoot = m_strTempPath.substr(0, m_strTempPath.size() - 1);
-    std::wstring command = L"\"" + copies[0] + L"\"" + RelaunchSwitches();
+    std::wstring command = L"\"" + program + L"\"" + RelaunchSwitches();
     // This copy ends now: the name goes to the new copy without making it wait.
     ReleaseSingleInstance();
     PROCESS_INFORMATION process;
-    if (RunProcess(*this, process, L"", L"", command, copies[0], SW_SHOW, false)) {
+    if (RunProcess(*this, process, L"", L"", command, program, SW_SHOW, false)) {
         HandOnExitCodeOf(process.hProcess);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -497,7 +604,7 @@ void CInstallApp::CleanUp()
         DeleteStartupShortcut(*this);
     if (EqualNoCase(m_strTempPath, m_strCDRoot + L"\\"))
         return;
-    ScheduleDeleteAtBoot(m_strTempPath + m_strExeName + L".EXE");
+    // Only the copy folder this copy runs from is ours; a file of our name beside it is not.
     ScheduleCopyFolderDelete();
     DeleteConfigValue(L"CDRoot");
 }

@@ -109,6 +109,9 @@ private:
     void ReadContinuation();            // steps 25 and 26
     void PrepareRestartAndEnvironment(); // steps 27 and 28
 
+    std::wstring StartingCDRoot() const;
+    void RemoveLeftCopyFolders() const;
+    void HoldOwnProgramFile() const;
     void RecomputeCDExePath();
     void RecomputeCatalogPath();
     bool PreReadCatalogue();

@@ -109,9 +109,9 @@ void Nothing() {}
 void AsMade(InstallScenario&) {}
 void WithoutCatalogue(InstallScenario& scenario) { ASSERT_TRUE(DeleteFileW((scenario.cd() / L"INSTALL.INI").c_str())); }
 void WithoutDisk(InstallScenario& scenario) { ASSERT_TRUE(RemoveDirectoryW((scenario.cd() / L"DISK.1").c_str())); }
-void WithoutSecondInstaller(InstallScenario& scenario)
+void WithBrokenSecondInstaller(InstallScenario& scenario)
 {
-    ASSERT_TRUE(DeleteFileW((scenario.cd() / L"APPS\\B\\TESTINST.EXE").c_str()));
+    ASSERT_TRUE(WriteFileBytes(scenario.cd() / L"APPS\\B\\TESTINST.EXE", "not a program"));
 }
 
 void CancelTheWizard()
@@ -124,7 +124,7 @@ void CancelTheWizard()
 void GiveUpAtTheDiskPrompt()
 {
     ASSERT_TRUE(AnswerMessageBox(L"Please insert CD 1", IDCANCEL, 30000).window);
-    ASSERT_TRUE(AnswerMessageBox(L"Are you sure you want to exit?", IDYES).window);
+    ASSERT_TRUE(AnswerMessageBox(L"Are you sure you want to exit?", IDOK).window);
 }
 
 void AcknowledgeTheFailedItem()
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"RestartStarted", {{L"A", 1, "after"}, {L"B", 2, "no"}}, AsMade, L"AUTO", Nothing, 1641},
         ExitCase{"WizardCancelled", kTwoItems, AsMade, L"/NORESTART", CancelTheWizard, 1602},
         ExitCase{"GaveUpAtADiskPrompt", kTwoItems, WithoutDisk, L"AUTO /NORESTART", GiveUpAtTheDiskPrompt, 1603},
-        ExitCase{"ItemNotStarted", kTwoItems, WithoutSecondInstaller, L"AUTO /NORESTART", AcknowledgeTheFailedItem,
+        ExitCase{"ItemNotStarted", kTwoItems, WithBrokenSecondInstaller, L"AUTO /NORESTART", AcknowledgeTheFailedItem,
                  1603},
         ExitCase{"CatalogueMissing", kTwoItems, WithoutCatalogue, L"AUTO /NORESTART", AcknowledgeTheMissingCatalogue,
                  1603}),
