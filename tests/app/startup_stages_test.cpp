@@ -276,6 +276,8 @@ TEST_F(StartupStages, ShortcutForARunWithoutTheWizardUnlessCustomAndTheCDsEnviro
     SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
 }
 
+// A file of the program's name in the temporary folder is not this run's (its copy lives in a
+// folder of its own): the clean-up leaves it alone.
 TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
 {
     const std::wstring copy = temp / L"INSTALL.EXE";
@@ -291,7 +293,7 @@ TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
         EXPECT_EQ(restartInitiated, ShortcutExists());
         std::wstring cdRoot;
         EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
-        EXPECT_EQ(pendingBefore + 1, CountOccurrences(PendingRenames(), copy));
+        EXPECT_EQ(pendingBefore, CountOccurrences(PendingRenames(), copy));
         DeleteStartupShortcut(app);
     }
 }
