@@ -35,6 +35,8 @@ const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
 // The relaunched copy's own folder in the temporary folder: its name begins with this.
 const wchar_t kCopyFolderPrefix[] = L"CRVINST.";
 const int kCopyFolderAttempts = 100;
+// Under /NORESTART: the CD root of a run that has finished but for the restart it needs.
+const wchar_t kRestartDueValue[] = L"RestartDue";
 
 // A name nobody can tell in advance (not from the time or the process id): a watcher must not
 // be able to make the folder, or put files into it, before this run does.
@@ -65,16 +67,11 @@ std::wstring CreateCopyFolder(const std::wstring& tempPath)
     return created;
 }
 
-struct CopiedFile {
-    std::wstring source;
-    std::wstring copy;
-};
-
 std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
-// The copy folder holds exactly the files copied, each with the bytes of its source: nothing was
-// added to it or swapped in it before the copy starts (a DLL put there would be loaded with it).
-bool HoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& copied)
+} // namespace
+
+bool CopyFolderHoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& copied)
 {
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
@@ -98,6 +95,8 @@ bool HoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& cop
         return ReadWholeFile(file.source, source) && ReadWholeFile(file.copy, copy) && source == copy;
     });
 }
+
+namespace {
 
 // Removes what this run put into the copy folder, then the folder if nothing else is left.
 void RemoveCopyFolder(const std::wstring& folder, const std::vector<std::wstring>& copies)
@@ -254,6 +253,8 @@ void CInstallApp::StartUpAndRun()
         return;
     LocatePaths();
     RemoveLeftCopyFolders();
+    if (RestartFinishedTheLastRun())
+        return;
     if (!LocateCatalogue() || !RunFromTemporaryFolder() || !LoadMainCatalogue())
         return;
     PublishEnvironment();
@@ -479,7 +480,7 @@ bool CInstallApp::Relaunch()
         copies.push_back(file.copy);
     const std::wstring program = folder + L"\\" + m_strExeName + L".EXE";
     bool programCopied = !copies.empty() && EqualNoCase(copies.front(), program);
-    if (folder.empty() || !programCopied || !HoldsExactly(folder, copied)) {
+    if (folder.empty() || !programCopied || !CopyFolderHoldsExactly(folder, copied)) {
         if (!folder.empty())
             RemoveCopyFolder(folder, copies);
         DeleteConfigValue(L"CDRoot");
@@ -597,8 +598,27 @@ void CInstallApp::PrepareRestartAndEnvironment()
     ApplyEnvironmentFile(*this);
 }
 
+// A run that has finished but for its restart leaves no continuation: under /NORESTART the
+// caller's next start of the same CD, after that restart, must not install everything again.
+// It finds this mark and only ends, done.
+bool CInstallApp::RestartFinishedTheLastRun() const
+{
+    std::wstring cdRoot;
+    if (!m_bNoRestart || !ReadConfigValue(kRestartDueValue, cdRoot))
+        return false;
+    DeleteConfigValue(kRestartDueValue);
+    return EqualNoCase(cdRoot, m_strCDRoot) && !FileExists(ContinueFilePath(*this));
+}
+
+void CInstallApp::LeaveRestartDueMark() const
+{
+    if (m_bNoRestart && NotedProgramEnd() == ProgramEnd::RestartDue && !FileExists(ContinueFilePath(*this)))
+        WriteConfigValue(kRestartDueValue, m_strCDRoot);
+}
+
 void CInstallApp::CleanUp()
 {
+    LeaveRestartDueMark();
     // After a restart request the shortcut must stay: it is what resumes the run.
     if (!m_bRestartInitiated)
         DeleteStartupShortcut(*this);

@@ -111,6 +111,8 @@ private:
 
     std::wstring StartingCDRoot() const;
     void RemoveLeftCopyFolders() const;
+    bool RestartFinishedTheLastRun() const;
+    void LeaveRestartDueMark() const;
     void HoldOwnProgramFile() const;
     void RecomputeCDExePath();
     void RecomputeCatalogPath();
@@ -142,6 +144,15 @@ struct LogSwitch {
     std::wstring rest;
 };
 LogSwitch TakeLogSwitch(const std::wstring& commandLine);
+
+// A file the relaunch copied into the copy's folder, and where from.
+struct CopiedFile {
+    std::wstring source;
+    std::wstring copy;
+};
+// The copy folder holds exactly the files copied, each with the bytes of its source: nothing was
+// added to it or swapped in it before the copy starts (a DLL put there would be loaded with it).
+bool CopyFolderHoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& copied);
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.
 bool IsHardDiskFolder(const std::wstring& appDir);

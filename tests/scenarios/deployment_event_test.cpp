@@ -2,6 +2,8 @@
 // the machines, with the exit codes an engine reads and restarts it makes itself (/NORESTART).
 #include "install_scenario.h"
 
+#include "framework/text.h"
+#include "support/history_log.h"
 #include "support/network_share.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +74,11 @@ TEST_P(DeploymentFromShare, NoRestartLeavesTheRestartToTheCallerAndTheRerunFinis
     InstallScenario scenario(root);
     scenario.MakeCD(CDKind::Applications, {{L"A", 3, "no"}, {L"B", 1, "no"}, {L"C", 2, "after"}, {L"D", 1, "no"}});
     ReadOnlyCD cd(scenario);
+    TempFolder logs(L"deploy logs");
+    const std::wstring log = logs / L"install.log";
+    const std::wstring command = L"AUTO /NORESTART \"/LOG:" + log + L"\"";
 
-    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    ASSERT_TRUE(scenario.Run(command));
     EXPECT_EQ(3010u, scenario.ExitCode().value_or(0));
     EXPECT_EQ((Names{L"B", L"D", L"C"}), scenario.Installed());
     EXPECT_NE(L"(none)", scenario.ContinueFile());
@@ -81,14 +86,27 @@ TEST_P(DeploymentFromShare, NoRestartLeavesTheRestartToTheCallerAndTheRerunFinis
     EXPECT_TRUE(HistoryHas(scenario, L"[applications] restart after \"Item C\": left to the caller (/NORESTART); "
                                      L"the run resumes at position 4"));
 
-    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    ASSERT_TRUE(scenario.Run(command));
     EXPECT_EQ(0u, scenario.ExitCode().value_or(1));
     EXPECT_EQ((Names{L"B", L"D", L"C", L"A"}), scenario.Installed());
     EXPECT_EQ((Names{L"B", L"D", L"C", L"A"}), scenario.Started());
     EXPECT_EQ((Names{L"4"}), ResumePositions(scenario));
     EXPECT_EQ(L"(none)", scenario.ContinueFile());
     EXPECT_FALSE(scenario.Shortcut());
+    EXPECT_TRUE(EqualNoCase(scenario.cd() / L"APPS\\A", scenario.InstallerFolder(L"A")));
     EXPECT_TRUE(cd.Unchanged()) << "the program wrote into the CD";
+
+    // The log holds the history of both starts, each closed by its result and exit code.
+    std::vector<std::wstring> logged, expected;
+    for (const std::wstring& event : HistoryEvents(log))
+        logged.push_back(WithoutDuration(event));
+    for (const std::wstring& event : scenario.History()) {
+        expected.push_back(event);
+        if (event == L"[applications] run ended: a restart is due")
+            expected.push_back(L"[program] ended: done, a restart is needed; exit code 3010");
+    }
+    expected.push_back(L"[program] ended: done; exit code 0");
+    EXPECT_EQ(expected, logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeploymentEvent, DeploymentFromShare,
@@ -134,12 +152,15 @@ void AcknowledgeTheFailedItem()
 
 void AcknowledgeTheMissingCatalogue() { ASSERT_TRUE(AnswerMessageBox(L"INSTALL.INI not found.", IDOK, 30000).window); }
 
+const std::vector<ScenarioItem> kTwoItems = {{L"A", 1, "no"}, {L"B", 2, "no"}};
+
 class ExitCodes : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitCodes, EachEndHasItsCode)
 {
     const ExitCase& c = GetParam();
-    InstallScenario scenario;
+    NetworkShare share;
+    InstallScenario scenario(NetworkShare::UncRoot());
     scenario.MakeCD(CDKind::Applications, c.items);
     c.prepare(scenario);
     scenario.Start(c.arguments);
@@ -148,7 +169,6 @@ TEST_P(ExitCodes, EachEndHasItsCode)
     EXPECT_EQ(c.exitCode, scenario.ExitCode().value_or(0xFFFFFFFF));
 }
 
-const std::vector<ScenarioItem> kTwoItems = {{L"A", 1, "no"}, {L"B", 2, "no"}};
 
 INSTANTIATE_TEST_SUITE_P(
     DeploymentEvent, ExitCodes,
@@ -163,6 +183,46 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"CatalogueMissing", kTwoItems, WithoutCatalogue, L"AUTO /NORESTART", AcknowledgeTheMissingCatalogue,
                  1603}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// An item that needs a restart to finish ends the run with 3010 though nothing follows it; the
+// caller's next start, after that restart, installs nothing again and ends with 0.
+TEST(DeploymentEvent, ARunFinishedButForItsRestartIsNotInstalledAgain)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}, {L"B", 2, "yes"}});
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ(3010u, scenario.ExitCode().value_or(0));
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ(0u, scenario.ExitCode().value_or(1));
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Installed());
+    // The mark is used once: a later start installs afresh.
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ((Names{L"A", L"B", L"A", L"B"}), scenario.Installed());
+}
+
+// A "CDRoot" left by a copy of another CD that was killed before its clean-up: a start from this
+// CD installs this CD's items and removes the value.
+TEST(DeploymentEvent, AStaleCDRootIsIgnoredAndRemoved)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, kTwoItems);
+    // Another CD's catalogue, whose items are not where it says.
+    TempFolder other(L"other-cd");
+    ASSERT_TRUE(CopyFileW((scenario.cd() / L"INSTALL.INI").c_str(), (other / L"INSTALL.INI").c_str(), FALSE));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VazizoVodiduv", 0, nullptr, 0,
+                                             KEY_SET_VALUE, nullptr, &key, nullptr));
+    const std::wstring otherRoot = other.path();
+    RegSetValueExW(key, L"CDRoot", 0, REG_SZ, reinterpret_cast<const BYTE*>(otherRoot.c_str()),
+                   static_cast<DWORD>((otherRoot.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    ASSERT_TRUE(scenario.Run(L"AUTO /NORESTART"));
+    EXPECT_EQ(0u, scenario.ExitCode().value_or(1));
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Installed());
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\VazizoVodiduv", L"CDRoot",
+                                                 RRF_RT_REG_SZ, nullptr, nullptr, nullptr));
+}
 
 TEST(DeploymentEvent, AnotherCopyRunningEndsWith1618)
 {

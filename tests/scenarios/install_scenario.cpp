@@ -104,6 +104,7 @@ void RemoveRunState()
     DeleteTree(L"c:\\KTLXTMP");
     DeleteFileW(L"C:\\CBCDDEL.BAT");
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\VazizoVodiduv", L"RestartDue");
     DeleteFileW((SystemTempPath() + L"CONTINUE.ST").c_str());
     DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());
     DeleteFileW(StartupShortcutPath(kInstallerOS).c_str());
