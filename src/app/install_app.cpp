@@ -35,6 +35,9 @@ const wchar_t kHardDiskFolderName[] = L"CRVAPINS";
 // The relaunched copy's own folder in the temporary folder: its name begins with this.
 const wchar_t kCopyFolderPrefix[] = L"CRVINST.";
 const int kCopyFolderAttempts = 100;
+// What the relaunch copies into that folder: the program and its help file twice, named after
+// the program (INSTALL.EXE, INSTALL.CHM, INSTALL2.CHM).
+const wchar_t* const kCopySuffixes[] = {L".EXE", L".CHM", L"2.CHM"};
 // Under /NORESTART: the CD root of a run that has finished but for the restart it needs.
 const wchar_t kRestartDueValue[] = L"RestartDue";
 
@@ -98,12 +101,26 @@ bool CopyFolderHoldsExactly(const std::wstring& folder, const std::vector<Copied
 
 namespace {
 
-// Removes what this run put into the copy folder, then the folder if nothing else is left.
-void RemoveCopyFolder(const std::wstring& folder, const std::vector<std::wstring>& copies)
+// Removes the files a relaunch puts into a copy folder, then the folder if nothing else is left.
+void RemoveCopyFolder(const std::wstring& folder, const std::wstring& exeName)
 {
-    for (const std::wstring& copy : copies)
-        DeleteFileW(copy.c_str());
+    for (const wchar_t* suffix : kCopySuffixes)
+        DeleteFileW((folder + L"\\" + exeName + suffix).c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// The files copied; a file that could not be copied is left out.
+std::vector<CopiedFile> CopyFiles(const std::vector<CopiedFile>& files)
+{
+    std::vector<CopiedFile> copied;
+    for (const CopiedFile& file : files) {
+        if (!CopyFileW(file.source.c_str(), file.copy.c_str(), TRUE))
+            continue;
+        // Files copied from a CD carry the read-only attribute.
+        SetFileAttributesW(file.copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        copied.push_back(file);
+    }
+    return copied;
 }
 
 // The relaunched copy runs from the temporary folder itself or from its own folder there.
@@ -331,7 +348,7 @@ void CInstallApp::RemoveLeftCopyFolders() const
             continue;
         std::wstring program = folder + L"\\" + m_strExeName + L".EXE";
         if (DeleteFileW(program.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
-            RemoveCopyFolder(folder, {folder + L"\\" + m_strExeName + L".CHM", folder + L"\\" + m_strExeName + L"2.CHM"});
+            RemoveCopyFolder(folder, m_strExeName);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
 }
@@ -464,25 +481,17 @@ bool CInstallApp::Relaunch()
 {
     WriteConfigValue(L"CDRoot", m_strCDRoot);
     std::wstring folder = CreateCopyFolder(m_strTempPath);
+    const std::wstring copy = folder + L"\\" + m_strExeName;
     std::vector<CopiedFile> copied;
-    if (!folder.empty()) {
-        const CopiedFile files[] = {{m_strCDExePath, folder + L"\\" + m_strExeName + L".EXE"},
-                                    {m_strHelpPath, folder + L"\\" + m_strExeName + L".CHM"},
-                                    {m_strHelpPath, folder + L"\\" + m_strExeName + L"2.CHM"}};
-        for (const CopiedFile& file : files)
-            if (CopyFileW(file.source.c_str(), file.copy.c_str(), TRUE))
-                copied.push_back(file);
-        for (const CopiedFile& file : copied)
-            SetFileAttributesW(file.copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    std::vector<std::wstring> copies;
-    for (const CopiedFile& file : copied)
-        copies.push_back(file.copy);
-    const std::wstring program = folder + L"\\" + m_strExeName + L".EXE";
-    bool programCopied = !copies.empty() && EqualNoCase(copies.front(), program);
-    if (folder.empty() || !programCopied || !CopyFolderHoldsExactly(folder, copied)) {
+    if (!folder.empty())
+        copied = CopyFiles({{m_strCDExePath, copy + kCopySuffixes[0]},
+                            {m_strHelpPath, copy + kCopySuffixes[1]},
+                            {m_strHelpPath, copy + kCopySuffixes[2]}});
+    const std::wstring program = copy + kCopySuffixes[0];
+    bool programCopied = !copied.empty() && copied.front().copy == program;
+    if (!programCopied || !CopyFolderHoldsExactly(folder, copied)) {
         if (!folder.empty())
-            RemoveCopyFolder(folder, copies);
+            RemoveCopyFolder(folder, m_strExeName);
         DeleteConfigValue(L"CDRoot");
         return false;
     }
@@ -526,7 +535,7 @@ void CInstallApp::ScheduleCopyFolderDelete()
 {
     if (EqualNoCase(m_strTempPath, m_strAppDir + L"\\") || !IsRelaunchedCopyFolder(m_strAppDir, m_strTempPath))
         return;
-    for (const wchar_t* suffix : {L".EXE", L".CHM", L"2.CHM"})
+    for (const wchar_t* suffix : kCopySuffixes)
         ScheduleDeleteAtBoot(m_strAppDir + L"\\" + m_strExeName + suffix);
     ScheduleDeleteAtBoot(m_strAppDir);
 }

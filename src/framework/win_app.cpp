@@ -1,33 +1,12 @@
 #include "framework/win_app.h"
 
+#include "framework/files.h"
 #include "framework/prompt.h"
 
-#include <cwchar>
 #include <exception>
-#include <initializer_list>
 
 namespace {
 CWinApp* g_current = nullptr;
-
-bool StartsNoCase(const std::wstring& text, const wchar_t* prefix)
-{
-    size_t length = wcslen(prefix);
-    return text.size() >= length && _wcsnicmp(text.c_str(), prefix, length) == 0;
-}
-
-// The path in the form every other call takes. A program started from a share may see its own
-// path as "\\?\UNC\server\share\...", and under Wine as "UNC\server\share\...": both become
-// "\\server\share\...". "\\?\C:\..." becomes "C:\...".
-std::wstring PlainPath(std::wstring path)
-{
-    for (const wchar_t* prefix : {L"\\\\?\\", L"\\??\\"}) {
-        if (StartsNoCase(path, prefix)) {
-            path.erase(0, wcslen(prefix));
-            break;
-        }
-    }
-    return StartsNoCase(path, L"UNC\\") ? L"\\\\" + path.substr(4) : path;
-}
 
 std::wstring ModulePath(HINSTANCE instance)
 {
