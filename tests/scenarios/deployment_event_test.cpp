@@ -116,6 +116,49 @@ INSTANTIATE_TEST_SUITE_P(DeploymentEvent, DeploymentFromShare,
                          ::testing::Values(ShareAccess{"Unc", false}, ShareAccess{"MappedDrive", true}),
                          [](const ::testing::TestParamInfo<ShareAccess>& info) { return std::string(info.param.name); });
 
+// Without /NORESTART a run from the share restarts as from a CD: the startup shortcut names the
+// program on the share, and the log-on's start finishes the run.
+TEST(DeploymentEvent, TheShortcutResumesARunFromAShare)
+{
+    NetworkShare share;
+    InstallScenario scenario(NetworkShare::UncRoot());
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "after"}, {L"B", 2, "no"}});
+    ReadOnlyCD cd(scenario);
+    ASSERT_TRUE(scenario.Run(L"AUTO"));
+    EXPECT_EQ(1641u, scenario.ExitCode().value_or(0));
+    std::optional<ShortcutCommand> shortcut = scenario.Shortcut();
+    ASSERT_TRUE(shortcut);
+    EXPECT_TRUE(EqualNoCase(scenario.cd() / L"INSTALL.EXE", shortcut->target));
+    ASSERT_TRUE(scenario.RestartFromShortcut());
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Installed());
+    EXPECT_FALSE(scenario.Shortcut());
+    EXPECT_TRUE(cd.Unchanged()) << "the program wrote into the CD";
+}
+
+// A CTO CD's silent system install from the share: the first start hands over to its copy in the
+// temporary folder and, under /NORESTART, ends as that copy did; the rerun resumes from the
+// continuation file and the catalogue copy.
+TEST(DeploymentEvent, SilentSystemInstallFromAShareResumesOnTheRerun)
+{
+    NetworkShare share;
+    InstallScenario scenario(NetworkShare::UncRoot());
+    scenario.MakeCD(CDKind::CTOSilent, {{L"A", 2, "no"}, {L"B", 1, "after"}, {L"C", 3, "no"}});
+    ReadOnlyCD cd(scenario);
+    ASSERT_TRUE(scenario.Run(L"/SIL /NORESTART"));
+    EXPECT_EQ(3010u, scenario.ExitCode().value_or(0));
+    EXPECT_EQ((Names{L"B"}), scenario.Installed());
+    EXPECT_NE(L"(none)", scenario.ContinueFile());
+    EXPECT_NE(L"(none)", scenario.CatalogueCopy());
+    EXPECT_FALSE(scenario.Shortcut());
+    ASSERT_TRUE(scenario.Run(L"/SIL /NORESTART"));
+    EXPECT_EQ(0u, scenario.ExitCode().value_or(1));
+    EXPECT_EQ((Names{L"B", L"A", L"C"}), scenario.Installed());
+    EXPECT_EQ((Names{L"B", L"A", L"C"}), scenario.Started());
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
+    EXPECT_TRUE(cd.Unchanged()) << "the program wrote into the CD";
+}
+
 // Each way the program ends, through the real program, with what the user does meanwhile.
 struct ExitCase {
     const char* name;
