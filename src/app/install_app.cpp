@@ -88,14 +88,14 @@ bool CopyFolderHoldsExactly(const std::wstring& folder, const std::vector<Copied
             continue;
         ++entries;
         known = known && std::any_of(copied.begin(), copied.end(),
-                                     [&](const CopiedFile& file) { return EqualNoCase(FileNameOf(file.copy), name); });
+                                     [&](const CopiedFile& file) { return EqualNoCase(FileNameOf(file.path), name); });
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     if (!known || entries != copied.size())
         return false;
     return std::all_of(copied.begin(), copied.end(), [](const CopiedFile& file) {
-        std::string source, copy;
-        return ReadWholeFile(file.source, source) && ReadWholeFile(file.copy, copy) && source == copy;
+        std::string bytes;
+        return ReadWholeFile(file.path, bytes) && bytes == file.bytes;
     });
 }
 
@@ -109,17 +109,35 @@ void RemoveCopyFolder(const std::wstring& folder, const std::wstring& exeName)
     RemoveDirectoryW(folder.c_str());
 }
 
-// The files copied; a file that could not be copied is left out.
-std::vector<CopiedFile> CopyFiles(const std::vector<CopiedFile>& files)
+// A new file with these bytes; false when the name is taken or the file could not be written whole.
+bool WriteNewFile(const std::wstring& path, const std::string& bytes)
 {
-    std::vector<CopiedFile> copied;
-    for (const CopiedFile& file : files) {
-        if (!CopyFileW(file.source.c_str(), file.copy.c_str(), TRUE))
-            continue;
-        // Files copied from a CD carry the read-only attribute.
-        SetFileAttributesW(file.copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-        copied.push_back(file);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                 written == bytes.size();
+    return CloseHandle(file) && whole;
+}
+
+// The program and its help file (twice), each read from the CD once: from a share every read
+// crosses the network, and the check of the copies needs no second one.
+std::vector<CopiedFile> CopyProgramAndHelp(const std::wstring& program, const std::wstring& help,
+                                           const std::wstring& copy)
+{
+    std::vector<CopiedFile> files(1, CopiedFile{copy + kCopySuffixes[0], std::string()});
+    if (!ReadWholeFile(program, files[0].bytes))
+        return {};
+    std::string helpBytes;
+    if (ReadWholeFile(help, helpBytes)) {
+        files.push_back({copy + kCopySuffixes[1], helpBytes});
+        files.push_back({copy + kCopySuffixes[2], helpBytes});
     }
+    std::vector<CopiedFile> copied;
+    for (CopiedFile& file : files)
+        if (WriteNewFile(file.path, file.bytes))
+            copied.push_back(std::move(file));
     return copied;
 }
 
@@ -484,11 +502,9 @@ bool CInstallApp::Relaunch()
     const std::wstring copy = folder + L"\\" + m_strExeName;
     std::vector<CopiedFile> copied;
     if (!folder.empty())
-        copied = CopyFiles({{m_strCDExePath, copy + kCopySuffixes[0]},
-                            {m_strHelpPath, copy + kCopySuffixes[1]},
-                            {m_strHelpPath, copy + kCopySuffixes[2]}});
+        copied = CopyProgramAndHelp(m_strCDExePath, m_strHelpPath, copy);
     const std::wstring program = copy + kCopySuffixes[0];
-    bool programCopied = !copied.empty() && copied.front().copy == program;
+    bool programCopied = !copied.empty() && copied.front().path == program;
     if (!programCopied || !CopyFolderHoldsExactly(folder, copied)) {
         if (!folder.empty())
             RemoveCopyFolder(folder, m_strExeName);

@@ -145,13 +145,14 @@ struct LogSwitch {
 };
 LogSwitch TakeLogSwitch(const std::wstring& commandLine);
 
-// A file the relaunch copied into the copy's folder, and where from.
+// A file the relaunch wrote into the copy's folder, and its bytes.
 struct CopiedFile {
-    std::wstring source;
-    std::wstring copy;
+    std::wstring path;
+    std::string bytes;
 };
-// The copy folder holds exactly the files copied, each with the bytes of its source: nothing was
-// added to it or swapped in it before the copy starts (a DLL put there would be loaded with it).
+// The copy folder holds exactly the files copied, each with the bytes it was written with:
+// nothing was added to it or swapped in it before the copy starts (a DLL put there would be
+// loaded with it).
 bool CopyFolderHoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& copied);
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.

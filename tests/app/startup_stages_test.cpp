@@ -357,11 +357,8 @@ TEST_F(StartupStages, LeftCopyFoldersOfEndedRunsGo)
 // with its source's bytes.
 TEST(RelaunchFolder, HoldsExactlyTheFilesCopied)
 {
-    TempFolder source, folder;
-    WriteFileBytes(source / L"INSTALL.EXE", "program");
-    WriteFileBytes(source / L"INSTALL.CHM", "help");
-    const std::vector<CopiedFile> copied = {{source / L"INSTALL.EXE", folder / L"INSTALL.EXE"},
-                                            {source / L"INSTALL.CHM", folder / L"INSTALL.CHM"}};
+    TempFolder folder;
+    const std::vector<CopiedFile> copied = {{folder / L"INSTALL.EXE", "program"}, {folder / L"INSTALL.CHM", "help"}};
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -377,7 +374,7 @@ TEST(RelaunchFolder, HoldsExactlyTheFilesCopied)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const CopiedFile& file : copied)
-            CopyFileW(file.source.c_str(), file.copy.c_str(), FALSE);
+            WriteFileBytes(file.path, file.bytes);
         c.change();
         EXPECT_EQ(c.holds, CopyFolderHoldsExactly(folder.path(), copied));
         DeleteFileW((folder / L"VERSION.DLL").c_str());
