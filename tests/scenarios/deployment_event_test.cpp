@@ -3,6 +3,7 @@
 #include "install_scenario.h"
 
 #include "framework/text.h"
+#include "resources/progress_ids.h"
 #include "support/history_log.h"
 #include "support/network_share.h"
 
@@ -191,6 +192,27 @@ void GiveUpAtTheDiskPrompt()
     ASSERT_TRUE(AnswerMessageBox(L"Are you sure you want to exit?", IDOK).window);
 }
 
+// Installers that run long enough to be stopped.
+void WithSlowInstallers(InstallScenario& scenario)
+{
+    std::string catalogue = ReadFileBytes(scenario.cd() / L"INSTALL.INI");
+    for (size_t at; (at = catalogue.find("/run=300 ")) != std::string::npos;)
+        catalogue.replace(at, 9, "/run=30000 ");
+    ASSERT_TRUE(WriteFileBytes(scenario.cd() / L"INSTALL.INI", catalogue));
+}
+
+// Cancel in the progress window, then stop at once and confirm.
+void StopTheRun()
+{
+    HWND progress = WaitForWindow(kAppTitle + L" - Installing...", 30000);
+    ASSERT_TRUE(progress) << "no progress window";
+    ASSERT_TRUE(PressButton(progress, IDCANCEL));
+    HWND question = WaitForWindow(kAppTitle);
+    ASSERT_TRUE(question) << "no stop question";
+    ASSERT_TRUE(PressButton(question, IDC_CANCEL_INSTALL_YES));
+    ASSERT_TRUE(AnswerMessageBox(L"Are you sure you want to stop immediately?", IDYES).window);
+}
+
 void AcknowledgeTheFailedItem()
 {
     ASSERT_TRUE(AnswerMessageBox(L"Error installing:", IDOK, 30000).window);
@@ -223,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"RestartDueToFinish", {{L"A", 1, "yes"}, {L"B", 2, "no"}}, AsMade, L"AUTO /NORESTART", Nothing, 3010},
         ExitCase{"RestartStarted", {{L"A", 1, "after"}, {L"B", 2, "no"}}, AsMade, L"AUTO", Nothing, 1641},
         ExitCase{"WizardCancelled", kTwoItems, AsMade, L"/NORESTART", CancelTheWizard, 1602},
+        ExitCase{"StoppedByTheUser", kTwoItems, WithSlowInstallers, L"AUTO /NORESTART", StopTheRun, 1602},
         ExitCase{"GaveUpAtADiskPrompt", kTwoItems, WithoutDisk, L"AUTO /NORESTART", GiveUpAtTheDiskPrompt, 1603},
         ExitCase{"ItemNotStarted", kTwoItems, WithBrokenSecondInstaller, L"AUTO /NORESTART", AcknowledgeTheFailedItem,
                  1603},
