@@ -3,6 +3,7 @@
 #include "app/config_registry.h"
 #include "app/continuation.h"
 #include "app/install_guard.h"
+#include "app/program_exit.h"
 #include "app/restart_step.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
@@ -61,6 +62,14 @@ void RunNetworkConfigurationTool(CInstallApp& app)
         app.m_nRestartMode = RestartRequested;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+// The diskette and WinPE flows end with 0 when the user stopped them or a step failed; each
+// failure has told the user, and the user's Cancel is the common case.
+void NoteFlowResult(int result)
+{
+    if (result == 0)
+        NoteProgramEnd(ProgramEnd::Cancelled);
 }
 
 } // namespace
@@ -125,6 +134,7 @@ void CInstallApp::DispatchWizard()
     DeleteStartupShortcut(*this);
     if (RunInstallWizard(*this) != ID_WIZFINISH) {
         SetImageStateFor(*this, ImageStateRelease);
+        NoteProgramEnd(ProgramEnd::Cancelled);
         return;
     }
     switch (m_nInstallType) {
@@ -157,23 +167,28 @@ void CInstallApp::StartRestore()
     if (m_bBootFromCD)
         ShowOEMIDNotice();
     else
-        PrepareBootDiskette();
+        NoteFlowResult(PrepareBootDiskette());
+    // Cancel on the notice asks for no restart: nothing is restored.
+    if (m_bBootFromCD && m_nRestartMode == RestartNone)
+        NoteProgramEnd(ProgramEnd::Cancelled);
 }
 
 void CInstallApp::StartConfigurationBuilder()
 {
     if (m_catalogue.WINPE) {
-        PrepareCustomWinPE();
+        NoteFlowResult(PrepareCustomWinPE());
         return;
     }
     if (!Modes().CBCDMode && !Modes().CTOMode) {
-        PrepareCustomDiskette();
+        NoteFlowResult(PrepareCustomDiskette());
         return;
     }
     SetImageStateFor(*this, ImageStateHold);
     RunGuarded([this] {
-        if (!BuildCustomInstallList(m_catalogue, m_continuationCatalogue, 0))
+        if (!BuildCustomInstallList(m_catalogue, m_continuationCatalogue, 0)) {
             m_nRestartMode = RestartNone;
+            NoteProgramEnd(ProgramEnd::Failed);
+        }
         RunCustomSystemInstall(*this);
         m_continuationCatalogue = CInstallObjectArray();
     });
@@ -184,7 +199,7 @@ void CInstallApp::StartConfigurationBuilder()
 void CInstallApp::StartReinstall()
 {
     if (!m_bBootFromCD) {
-        PrepareBootDiskette();
+        NoteFlowResult(PrepareBootDiskette());
         return;
     }
     if (WriteReinstallTag(*this)) {
@@ -192,5 +207,6 @@ void CInstallApp::StartReinstall()
         m_nBootDevice = BootDeviceCD;
     } else {
         PromptString(MB_OK | MB_ICONSTOP, IDS_REINSTALL_TAG_FAILED);
+        NoteProgramEnd(ProgramEnd::Failed);
     }
 }

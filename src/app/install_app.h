@@ -22,6 +22,8 @@ public:
     ~CInstallApp() override;
 
     bool InitInstance() override;
+    // How this start ended, as the codes deployment engines read (docs/deploy.md).
+    int ExitCode(bool unexpectedError) const override;
 
     // The one current application object.
     static CInstallApp& Get();
@@ -69,6 +71,8 @@ public:
     bool m_bCustom = false;
     bool m_bDisplay = false;
     bool m_bSilent = false;
+    bool m_bNoRestart = false;      // "/NORESTART": restarts are left to whoever started the program
+    std::wstring m_strLogPath;      // "/LOG:<path>": where this start's history is also written
     CInstallObjectArray m_catalogue;
     std::vector<unsigned> m_arrContinue;
     int m_nContinueValue = 0;
@@ -92,6 +96,7 @@ private:
     friend struct StartupStageAccess;  // tests drive single stages
 
     // Start-up in stages; each returns false when start-up ends there.
+    void StartUpAndRun();
     bool IdentifyPlatform();            // steps 3 to 5
     void LocatePaths();                 // steps 6 to 12
     bool LocateCatalogue();             // step 13
@@ -104,6 +109,11 @@ private:
     void ReadContinuation();            // steps 25 and 26
     void PrepareRestartAndEnvironment(); // steps 27 and 28
 
+    std::wstring StartingCDRoot() const;
+    void RemoveLeftCopyFolders() const;
+    bool RestartFinishedTheLastRun() const;
+    void LeaveRestartDueMark() const;
+    void HoldOwnProgramFile() const;
     void RecomputeCDExePath();
     void RecomputeCatalogPath();
     bool PreReadCatalogue();
@@ -112,6 +122,8 @@ private:
     bool ShowCatalogueMissing();
     void ReadOperatingSystemSet();
     bool Relaunch();
+    std::wstring RelaunchSwitches() const;
+    void HandOnExitCodeOf(HANDLE copy);
     void ScheduleCopyFolderDelete();
 
     bool DispatchesToWizard() const;
@@ -124,6 +136,24 @@ private:
     void StartConfigurationBuilder();
     void StartReinstall();
 };
+
+// "/LOG:<path>" taken out of a command line: the path (the switch or the path may be quoted) and
+// the rest of the line, in which the other switches are searched.
+struct LogSwitch {
+    std::wstring path;
+    std::wstring rest;
+};
+LogSwitch TakeLogSwitch(const std::wstring& commandLine);
+
+// A file the relaunch wrote into the copy's folder, and its bytes.
+struct CopiedFile {
+    std::wstring path;
+    std::string bytes;
+};
+// The copy folder holds exactly the files copied, each with the bytes it was written with:
+// nothing was added to it or swapped in it before the copy starts (a DLL put there would be
+// loaded with it).
+bool CopyFolderHoldsExactly(const std::wstring& folder, const std::vector<CopiedFile>& copied);
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.
 bool IsHardDiskFolder(const std::wstring& appDir);

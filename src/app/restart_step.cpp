@@ -1,6 +1,7 @@
 #include "app/restart_step.h"
 
 #include "app/install_app.h"
+#include "app/program_exit.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
 #include "framework/overrides.h"
@@ -106,6 +107,14 @@ void RestartStep(CInstallApp& app)
 {
     if (app.m_nRestartMode == RestartNone)
         return;
+    // Under /NORESTART the caller restarts (or shuts down) the machine: no boot device, no
+    // request. The restart the command-line modes make at every end is the caller's to make or
+    // not; one the run asked for is due.
+    if (app.m_bNoRestart) {
+        if (app.m_nRestartMode != RestartByCommandLine)
+            NoteProgramEnd(ProgramEnd::RestartDue);
+        return;
+    }
     const bool shutdown = app.m_nRestartMode == ShutdownRequested;
     if (shutdown)
         PromptString(MB_OK, IDS_SHUTDOWN_NOTICE);
@@ -114,6 +123,7 @@ void RestartStep(CInstallApp& app)
     // changes it by hand before restarting.
     if (ntFamily && !EnablePrivilege(L"SeSystemEnvironmentPrivilege")) {
         PromptString(MB_OK | MB_ICONWARNING, IDS_BOOT_DEVICE_FAILED);
+        NoteProgramEnd(ProgramEnd::RestartDue);
         return;
     }
     if (!BootToolNamed())
@@ -123,6 +133,10 @@ void RestartStep(CInstallApp& app)
         UnloadFirmwareDriver();
     if (ntFamily)
         EnablePrivilege(L"SeShutdownPrivilege");
-    if (!Overrides().exitWindowsEx(shutdown ? EWX_SHUTDOWN : EWX_REBOOT, 0))
+    if (Overrides().exitWindowsEx(shutdown ? EWX_SHUTDOWN : EWX_REBOOT, 0)) {
+        NoteProgramEnd(ProgramEnd::RestartStarted);
+    } else {
         PromptString(MB_OK | MB_ICONWARNING, IDS_SHUTDOWN_FAILED);
+        NoteProgramEnd(ProgramEnd::RestartDue);
+    }
 }

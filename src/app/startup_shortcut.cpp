@@ -68,6 +68,9 @@ std::wstring StartupShortcutPath(int osType)
 
 bool CreateStartupShortcut(const CInstallApp& app)
 {
+    // Under /NORESTART the caller starts the program again after its restart.
+    if (app.m_bNoRestart)
+        return false;
     std::wstring linkPath = StartupShortcutPath(app.m_nOSType);
     HRESULT initialised = CoInitialize(nullptr);
     if (initialised != S_OK) {

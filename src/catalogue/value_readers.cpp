@@ -266,7 +266,8 @@ bool NamesDevice(const std::wstring& path)
             return true;
     }
     bool numbered = name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0);
-    return numbered && name[3] >= L'1' && name[3] <= L'9';
+    // Windows also takes the superscript digits one to three for device numbers.
+    return numbered && ((name[3] >= L'1' && name[3] <= L'9') || wcschr(L"\u00B9\u00B2\u00B3", name[3]));
 }
 
 DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding encoding, std::wstring& text)
@@ -278,7 +279,7 @@ DescriptionRead ReadDescriptionFile(const std::wstring& path, CatalogueEncoding 
         return DescriptionRead::CannotOpen;
     // Only a file on disk is a description file: a device, a pipe or a console would wait for
     // input that never comes.
-    if (false && GetFileType(file) != FILE_TYPE_DISK) {
+    if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
         return DescriptionRead::CannotOpen;
     }

@@ -1,5 +1,6 @@
 #include "engine/install_history.h"
 
+#include "app/program_exit.h"
 #include "framework/format.h"
 #include "framework/text.h"
 
@@ -75,6 +76,34 @@ std::wstring& RedirectedRunHistoryPath()
     return path;
 }
 
+std::wstring& RunLogPath()
+{
+    static std::wstring path;
+    return path;
+}
+
+// Best effort: whatever fails here, the install goes on as if there were no log.
+void AppendLine(const std::wstring& path, const std::wstring& event)
+{
+    if (path.empty())
+        return;
+    try {
+        std::string line = TextToCodePage(CP_UTF8, Timestamp() + L" " + event + L"\r\n");
+        CreateDirectoryW(FolderOf(path).c_str(), nullptr);
+        HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        LARGE_INTEGER size = {};
+        if (GetFileSizeEx(file, &size) && size.QuadPart == 0)
+            line.insert(0, kUtf8Mark);
+        DWORD written = 0;
+        WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        CloseHandle(file);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 const wchar_t* HistoryRunName(HistoryRun kind)
@@ -104,6 +133,13 @@ std::wstring InstallRunHistoryPath()
 
 void SetInstallRunHistoryPath(const std::wstring& path) { RedirectedRunHistoryPath() = path; }
 
+void SetRunLogPath(const std::wstring& path) { RunLogPath() = path; }
+
+void AppendProgramEnd(const std::wstring& result, int exitCode)
+{
+    AppendLine(RunLogPath(), L"[program] ended: " + result + Format(L"; exit code %d", exitCode));
+}
+
 InstallHistory::InstallHistory(HistoryRun kind, std::wstring path) : kind_(kind), path_(std::move(path)) {}
 
 void InstallHistory::RunStarted(size_t queueLength)
@@ -131,6 +167,7 @@ void InstallHistory::StepStarted(const HistoryStep& step)
 
 void InstallHistory::StepNotStarted(const HistoryStep& step, DWORD error)
 {
+    NoteProgramEnd(ProgramEnd::Failed);
     Append(L"item " + Quoted(step.title) + Format(L": not started, error %u (", static_cast<unsigned>(error)) +
            SystemErrorText(error) + L"); " + StepText(step));
 }
@@ -139,14 +176,20 @@ void InstallHistory::RestartRequested(HistoryRestart when, const std::wstring& t
 {
     std::wstring event = std::wstring(L"restart ") + (when == HistoryRestart::Before ? L"before " : L"after ") +
                          Quoted(title);
-    if (accepted)
-        Append(event + Format(L": requested; the run resumes at position %d", resumePosition + 1));
-    else
+    if (accepted) {
+        NoteRestart();
+        const wchar_t* how = RestartsLeftToCaller() ? L"left to the caller (/NORESTART)" : L"requested";
+        Append(event + Format(L": %s; the run resumes at position %d", how, resumePosition + 1));
+    } else {
         Append(event + L": refused by the system; the run goes on");
+    }
 }
 
 void InstallHistory::EndOfRunRestart(bool shutdown, bool accepted)
 {
+    // A restart the user declined is still needed; one accepted is made by the restart step.
+    if (!accepted)
+        NoteProgramEnd(ProgramEnd::RestartDue);
     std::wstring what = shutdown ? L"shutdown" : L"restart";
     Append(what + L" at the end of the run: " + (accepted ? L"requested" : L"declined by the user"));
 }
@@ -165,28 +208,19 @@ void InstallHistory::RunEnded(HistoryEnd end)
     else if (end == HistoryEnd::GaveUp)
         how = L"given up at a prompt";
     else if (end == HistoryEnd::Restarting)
-        how = L"the system restarts";
+        how = RestartsLeftToCaller() ? L"a restart is due" : L"the system restarts";
+    if (end == HistoryEnd::StoppedByUser)
+        NoteProgramEnd(ProgramEnd::Cancelled);
+    else if (end != HistoryEnd::Completed && end != HistoryEnd::Restarting)
+        NoteProgramEnd(ProgramEnd::Failed);
     Append(std::wstring(L"run ended: ") + how);
 }
 
-// Best effort: whatever fails here, the install goes on as if there were no log.
+// The run log repeats every event of the history; it is never the history itself.
 void InstallHistory::Append(const std::wstring& event) const
 {
-    if (path_.empty())
-        return;
-    try {
-        std::string line = TextToCodePage(CP_UTF8, Timestamp() + L" [" + HistoryRunName(kind_) + L"] " + event + L"\r\n");
-        CreateDirectoryW(FolderOf(path_).c_str(), nullptr);
-        HANDLE file = CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return;
-        LARGE_INTEGER size = {};
-        if (GetFileSizeEx(file, &size) && size.QuadPart == 0)
-            line.insert(0, kUtf8Mark);
-        DWORD written = 0;
-        WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        CloseHandle(file);
-    } catch (...) {
-    }
+    std::wstring line = L"[" + std::wstring(HistoryRunName(kind_)) + L"] " + event;
+    AppendLine(path_, line);
+    if (!EqualNoCase(RunLogPath(), path_))
+        AppendLine(RunLogPath(), line);
 }

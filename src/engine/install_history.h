@@ -9,7 +9,12 @@
 // past kHistoryMaxBytes, the next run moves it to InstallHistory.old.log and starts afresh.
 //
 // One event a line: "2010-03-01 14:05:09 [applications] item "Title": exit code 0 after 2.1 s;
-// command "SETUP.EXE -s" in "D:\APPS\X"". Line breaks inside values become blanks.
+// command "SETUP.EXE -s" in "D:\APPS\X"". Line breaks inside values become blanks. The format is
+// stable: deployment tools read it (docs/deploy.md).
+//
+// The events that decide how the program ends (an item not started, a stop, a give-up, a
+// restart) are also noted for its exit code. With "/LOG:<path>" every event is written to that
+// file as well, and the program adds a last line with its result and exit code.
 #include <windows.h>
 
 #include <string>
@@ -29,6 +34,11 @@ std::wstring DefaultInstallHistoryPath();
 // tests do to keep the machine's log out of their checks. Empty puts it back.
 std::wstring InstallRunHistoryPath();
 void SetInstallRunHistoryPath(const std::wstring& path);
+
+// The file "/LOG:" names; empty for none.
+void SetRunLogPath(const std::wstring& path);
+// The run log's last line: "... [program] ended: <result>; exit code <n>".
+void AppendProgramEnd(const std::wstring& result, int exitCode);
 
 // What a run started for one step: an item's installer, or the pre- or post-install command.
 struct HistoryStep {

@@ -3,6 +3,7 @@
 #include "app/config_registry.h"
 #include "app/continuation.h"
 #include "app/install_app.h"
+#include "app/program_exit.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/file_tree.h"
@@ -42,6 +43,12 @@ std::wstring ReadPath()
 }
 
 void SetPath(const std::wstring& value) { SetEnvironmentVariableW(L"PATH", value.c_str()); }
+
+bool AskSystemToRestart()
+{
+    EnablePrivilege(L"SeShutdownPrivilege");
+    return Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE) != FALSE;
+}
 
 class InstallRun {
 public:
@@ -175,6 +182,9 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
     SaveResumeState(here + 1);
     if (item.Reboot == RebootYes && app_.m_nRestartMode == RestartNone)
         app_.m_nRestartMode = RestartRequested;
+    // The item is finished only by a restart, whoever makes it.
+    if (item.Reboot == RebootYes || item.Reboot == RebootShutdown)
+        NoteProgramEnd(ProgramEnd::RestartDue);
     if (item.Reboot == RebootShutdown)
         app_.m_nRestartMode = ShutdownRequested;
     ShowProgress(position, item);
@@ -347,8 +357,8 @@ bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item,
 {
     SaveResumeState(startPosition);
     dialog_->DestroyWindow();
-    EnablePrivilege(L"SeShutdownPrivilege");
-    bool accepted = Overrides().initiateSystemShutdown(nullptr, nullptr, kRestartTimeoutSeconds, TRUE, TRUE);
+    // Under /NORESTART the caller restarts the machine and starts the program again.
+    bool accepted = app_.m_bNoRestart || AskSystemToRestart();
     history_.RestartRequested(when, item.Title, startPosition, accepted);
     if (!accepted) {
         dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
@@ -407,7 +417,7 @@ bool InstallRun::FinishRun(bool allPositionsDone)
 // The restart or shutdown that follows the run, as far as it is decided here.
 void InstallRun::DecideEndOfRunRestart()
 {
-    if (app_.m_nRestartMode == RestartRequested) {
+    if (app_.m_nRestartMode == RestartRequested && !app_.m_bNoRestart) {
         if (PromptString(MB_OKCANCEL | MB_ICONINFORMATION, IDS_RESTART_REMOVE_MEDIA) == IDCANCEL) {
             app_.m_nRestartMode = RestartNone;
             history_.EndOfRunRestart(false, false);

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cwchar>
+#include <initializer_list>
+
 bool FileExists(const std::wstring& path)
 {
     DWORD attributes = Overrides().getFileAttributes(path);
@@ -34,4 +37,25 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
         bytes.append(chunk, read);
     CloseHandle(file);
     return true;
+}
+
+namespace {
+
+bool StartsNoCase(const std::wstring& text, const wchar_t* prefix)
+{
+    size_t length = wcslen(prefix);
+    return text.size() >= length && _wcsnicmp(text.c_str(), prefix, length) == 0;
+}
+
+} // namespace
+
+std::wstring PlainPath(std::wstring path)
+{
+    for (const wchar_t* prefix : {L"\\\\?\\", L"\\??\\"}) {
+        if (StartsNoCase(path, prefix)) {
+            path.erase(0, wcslen(prefix));
+            break;
+        }
+    }
+    return StartsNoCase(path, L"UNC\\") ? L"\\\\" + path.substr(4) : path;
 }

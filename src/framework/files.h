@@ -10,3 +10,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 bool FolderExists(const std::wstring& path);
 // True when `path` names an existing file or folder.
 bool PathExists(const std::wstring& path);
+
+// The path in the form every other call takes. A program started from a share may see its own
+// path as "\\?\UNC\server\share\...", and under Wine as "UNC\server\share\...": both become
+// "\\server\share\...". "\\?\C:\..." becomes "C:\...".
+std::wstring PlainPath(std::wstring path);

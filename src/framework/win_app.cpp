@@ -1,5 +1,6 @@
 #include "framework/win_app.h"
 
+#include "framework/files.h"
 #include "framework/prompt.h"
 
 #include <exception>
@@ -14,7 +15,7 @@ std::wstring ModulePath(HINSTANCE instance)
         DWORD length = GetModuleFileNameW(instance, &path[0], static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return PlainPath(path);
         }
         path.resize(path.size() * 2);
     }
@@ -49,10 +50,10 @@ int CWinApp::Run(HINSTANCE instance, const wchar_t* commandLine)
         InitInstance();
     } catch (const std::exception& e) {
         PromptUnexpectedError(e.what());
-        return 1;
+        return ExitCode(true);
     } catch (...) {
         PromptUnexpectedError("unknown exception");
-        return 1;
+        return ExitCode(true);
     }
-    return 0;
+    return ExitCode(false);
 }

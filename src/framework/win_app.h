@@ -18,6 +18,10 @@ public:
     // last message. True asks for another call.
     virtual bool OnIdle(long /*count*/) { return false; }
 
+    // The process exit code once InitInstance has returned, or after something thrown inside it
+    // (`unexpectedError`) has been reported.
+    virtual int ExitCode(bool unexpectedError) const { return unexpectedError ? 1 : 0; }
+
     // Fills the framework state from the running module and runs InitInstance. Nothing thrown
     // inside escapes: it is reported and ends the program. Returns the process exit code.
     int Run(HINSTANCE instance, const wchar_t* commandLine);

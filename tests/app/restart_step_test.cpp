@@ -1,6 +1,7 @@
 // The restart step: the boot device set through the CD's tools or the firmware interface, then
 // the restart or shutdown request.
 #include "app/install_app.h"
+#include "app/program_exit.h"
 #include "app/restart_step.h"
 #include "catalogue/mode_flags.h"
 #include "framework/overrides.h"
@@ -172,28 +173,39 @@ TEST_F(RestartStepTest, BootDeviceThroughTheFirmwareWhenNoToolIsNamed)
     }
 }
 
+// Under /NORESTART nothing is asked of Windows and no boot tool runs: a restart the run asked
+// for is left to the caller (3010), the command-line modes' own restart at every end is not.
 TEST_F(RestartStepTest, ShutdownRestartOrNothingAsTheRunAsked)
 {
     struct Case {
         int restartMode;
         BOOL accepted;
+        bool noRestart;
         std::vector<UINT> requests;
         std::vector<UINT> messages;  // string numbers shown, in order
         std::vector<UINT> icons;
+        ProgramEnd end;
     } cases[] = {
-        {RestartNone, TRUE, {}, {}, {}},
-        {RestartRequested, TRUE, {EWX_REBOOT}, {}, {}},
-        {ShutdownRequested, TRUE, {EWX_SHUTDOWN}, {IDS_SHUTDOWN_NOTICE}, {0}},
-        {RestartRequested, FALSE, {EWX_REBOOT}, {IDS_SHUTDOWN_FAILED}, {MB_ICONWARNING}},
-        {ShutdownRequested, FALSE, {EWX_SHUTDOWN}, {IDS_SHUTDOWN_NOTICE, IDS_SHUTDOWN_FAILED}, {0, MB_ICONWARNING}},
+        {RestartNone, TRUE, false, {}, {}, {}, ProgramEnd::Done},
+        {RestartRequested, TRUE, false, {EWX_REBOOT}, {}, {}, ProgramEnd::RestartStarted},
+        {ShutdownRequested, TRUE, false, {EWX_SHUTDOWN}, {IDS_SHUTDOWN_NOTICE}, {0}, ProgramEnd::RestartStarted},
+        {RestartRequested, FALSE, false, {EWX_REBOOT}, {IDS_SHUTDOWN_FAILED}, {MB_ICONWARNING}, ProgramEnd::RestartDue},
+        {ShutdownRequested, FALSE, false, {EWX_SHUTDOWN}, {IDS_SHUTDOWN_NOTICE, IDS_SHUTDOWN_FAILED},
+         {0, MB_ICONWARNING}, ProgramEnd::RestartDue},
+        {RestartRequested, TRUE, true, {}, {}, {}, ProgramEnd::RestartDue},
+        {ShutdownRequested, TRUE, true, {}, {}, {}, ProgramEnd::RestartDue},
+        {RestartByCommandLine, TRUE, true, {}, {}, {}, ProgramEnd::Done},
     };
     SetSwitches(NoSci);
     app.m_nOSType = OSWinXP;
     app.m_nBootDevice = BootDeviceDiskette;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.restartMode << ", accepted " << c.accepted);
+        SCOPED_TRACE(testing::Message() << "mode " << c.restartMode << ", accepted " << c.accepted << ", no restart "
+                                        << c.noRestart);
         app.m_nRestartMode = c.restartMode;
+        app.m_bNoRestart = c.noRestart;
         g_exitAccepted = c.accepted;
+        ForgetProgramEnd();
         ScriptedMessageBox boxes;
         RestartStep(app);
         EXPECT_EQ(c.requests, g_exitRequests);
@@ -203,11 +215,39 @@ TEST_F(RestartStepTest, ShutdownRestartOrNothingAsTheRunAsked)
             EXPECT_EQ(UINT(MB_OK), boxes.shown()[i].buttons());
             EXPECT_EQ(c.icons[i], boxes.shown()[i].icon());
         }
-        // Nothing at all happens without a restart mode; otherwise the diskette becomes the boot device.
-        EXPECT_EQ(c.restartMode == RestartNone ? 0u : 1u, CdToolsLogLines().size());
+        EXPECT_EQ(c.end, NotedProgramEnd());
+        // Nothing at all happens without a restart to make; otherwise the diskette becomes the boot device.
+        EXPECT_EQ(c.restartMode == RestartNone || c.noRestart ? 0u : 1u, CdToolsLogLines().size());
         ClearCdToolsLog();
         g_exitRequests.clear();
     }
+    app.m_bNoRestart = false;
+    ForgetProgramEnd();
+}
+
+// The most serious end a start meets is its exit code; every code names its end.
+TEST(ProgramExit, TheMostSeriousEndIsTheExitCode)
+{
+    struct Case {
+        std::vector<ProgramEnd> noted;
+        int exitCode;
+    } cases[] = {
+        {{}, 0},
+        {{ProgramEnd::RestartDue}, 3010},
+        {{ProgramEnd::RestartStarted, ProgramEnd::RestartDue}, 1641},
+        {{ProgramEnd::RestartStarted, ProgramEnd::Cancelled}, 1602},
+        {{ProgramEnd::Failed, ProgramEnd::Cancelled, ProgramEnd::RestartDue}, 1603},
+        {{ProgramEnd::AlreadyRunning, ProgramEnd::Failed}, 1618},
+    };
+    for (const Case& c : cases) {
+        ForgetProgramEnd();
+        for (ProgramEnd end : c.noted)
+            NoteProgramEnd(end);
+        EXPECT_EQ(c.exitCode, ExitCodeOf(NotedProgramEnd()));
+        EXPECT_EQ(NotedProgramEnd(), ProgramEndOfExitCode(c.exitCode));
+    }
+    EXPECT_EQ(ProgramEnd::Failed, ProgramEndOfExitCode(18));
+    ForgetProgramEnd();
 }
 
 TEST_F(RestartStepTest, ToolThatIsMissingIsReportedAndTheRestartGoesOn)

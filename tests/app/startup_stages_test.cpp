@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 
 struct StartupStageAccess {
@@ -23,6 +25,8 @@ struct StartupStageAccess {
     static void LoadAutoInstallCatalogue(CInstallApp& app) { app.LoadAutoInstallCatalogue(); }
     static void PrepareRestartAndEnvironment(CInstallApp& app) { app.PrepareRestartAndEnvironment(); }
     static void CleanUp(CInstallApp& app) { app.CleanUp(); }
+    static std::wstring StartingCDRoot(const CInstallApp& app) { return app.StartingCDRoot(); }
+    static void RemoveLeftCopyFolders(const CInstallApp& app) { app.RemoveLeftCopyFolders(); }
 };
 
 namespace {
@@ -276,6 +280,8 @@ TEST_F(StartupStages, ShortcutForARunWithoutTheWizardUnlessCustomAndTheCDsEnviro
     SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
 }
 
+// A file of the program's name in the temporary folder is not this run's (its copy lives in a
+// folder of its own): the clean-up leaves it alone.
 TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
 {
     const std::wstring copy = temp / L"INSTALL.EXE";
@@ -291,8 +297,88 @@ TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
         EXPECT_EQ(restartInitiated, ShortcutExists());
         std::wstring cdRoot;
         EXPECT_FALSE(ReadConfigValue(L"CDRoot", cdRoot));
-        EXPECT_EQ(pendingBefore + 1, CountOccurrences(PendingRenames(), copy));
+        EXPECT_EQ(pendingBefore, CountOccurrences(PendingRenames(), copy));
         DeleteStartupShortcut(app);
+    }
+}
+
+// "CDRoot" names the CD only for the relaunched copy in its own folder; any other start was left
+// the value by a copy killed before its clean-up, and must neither use it nor leave it.
+TEST_F(StartupStages, OnlyTheRelaunchedCopyTakesItsCDRootFromTheRegistry)
+{
+    SavedConfigValue saved(L"CDRoot");
+    struct Case {
+        std::wstring appDir;
+        std::wstring cdRoot;
+        bool valueKept;
+    } cases[] = {
+        {temp / L"CRVINST.0123456789ABCDEF", cd.path(), true},
+        {L"D:\\CD", L"D:\\CD", false},
+        {L"\\\\server\\share\\q100", L"\\\\server\\share\\q100", false},
+        {temp / L"CRVINST.0123456789ABCDEF\\SUB", temp / L"CRVINST.0123456789ABCDEF\\SUB", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appDir);
+        WriteConfigValue(L"CDRoot", cd.path());
+        app.m_strAppDir = c.appDir;
+        EXPECT_EQ(c.cdRoot, StartupStageAccess::StartingCDRoot(app));
+        std::wstring value;
+        EXPECT_EQ(c.valueKept, ReadConfigValue(L"CDRoot", value));
+    }
+}
+
+// Copy folders of runs that no longer run go at the next start, with the files a relaunch puts
+// there; a running copy's folder (its program file held open) and this start's own stay, and so
+// does what someone else put into a folder.
+TEST_F(StartupStages, LeftCopyFoldersOfEndedRunsGo)
+{
+    const std::wstring left = temp / L"CRVINST.00000000DEADBEEF", running = temp / L"CRVINST.1111111111111111",
+                       own = temp / L"CRVINST.2222222222222222", foreign = temp / L"CRVINST.3333333333333333";
+    for (const std::wstring& folder : {left, running, own, foreign}) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const wchar_t* name : {L"\\INSTALL.EXE", L"\\INSTALL.CHM", L"\\INSTALL2.CHM"})
+            WriteFileBytes(folder + name, "copy");
+    }
+    WriteFileBytes(foreign + L"\\VERSION.DLL", "someone else's");
+    HANDLE held = CreateFileW((running + L"\\INSTALL.EXE").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    app.m_strAppDir = own;
+    StartupStageAccess::RemoveLeftCopyFolders(app);
+    EXPECT_FALSE(FolderExists(left));
+    EXPECT_TRUE(FileExists(running + L"\\INSTALL.EXE"));
+    EXPECT_TRUE(FileExists(own + L"\\INSTALL.EXE"));
+    EXPECT_TRUE(FileExists(foreign + L"\\VERSION.DLL"));
+    EXPECT_FALSE(FileExists(foreign + L"\\INSTALL.EXE"));
+    CloseHandle(held);
+}
+
+// The relaunch starts the copy only from a folder that holds exactly the files it copied, each
+// with its source's bytes.
+TEST(RelaunchFolder, HoldsExactlyTheFilesCopied)
+{
+    TempFolder folder;
+    const std::vector<CopiedFile> copied = {{folder / L"INSTALL.EXE", "program"}, {folder / L"INSTALL.CHM", "help"}};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool holds;
+    } cases[] = {
+        {"as copied", [] {}, true},
+        {"a file added", [&] { WriteFileBytes(folder / L"VERSION.DLL", "planted"); }, false},
+        {"a copy changed", [&] { WriteFileBytes(folder / L"INSTALL.EXE", "progran"); }, false},
+        {"a copy grown", [&] { WriteFileBytes(folder / L"INSTALL.CHM", "help+"); }, false},
+        {"a copy missing", [&] { DeleteFileW((folder / L"INSTALL.CHM").c_str()); }, false},
+        {"a folder added", [&] { CreateDirectoryW((folder / L"SUB").c_str(), nullptr); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const CopiedFile& file : copied)
+            WriteFileBytes(file.path, file.bytes);
+        c.change();
+        EXPECT_EQ(c.holds, CopyFolderHoldsExactly(folder.path(), copied));
+        DeleteFileW((folder / L"VERSION.DLL").c_str());
+        RemoveDirectoryW((folder / L"SUB").c_str());
     }
 }
 

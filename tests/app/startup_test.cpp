@@ -134,6 +134,36 @@ TEST(CommandLine, SwitchesAreSubstringsOfTheUpperCasedLine)
     }
 }
 
+// The log's path is taken out before the switches are searched: a path that holds "AUTO" or
+// "/SIL" sets neither.
+TEST(CommandLine, LogSwitchTakesItsPathOut)
+{
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* path;
+        const wchar_t* rest;
+    } cases[] = {
+        {L"AUTO /LOG:C:\\logs\\x.log /NORESTART", L"C:\\logs\\x.log", L"AUTO  /NORESTART"},
+        {L"/log:\"C:\\my logs\\x.log\" AUTO", L"C:\\my logs\\x.log", L" AUTO"},
+        {L"\"-LOG:C:\\auto deploy\\x.log\" /sil", L"C:\\auto deploy\\x.log", L" /sil"},
+        {L"AUTO /LOG:C:\\x.log", L"C:\\x.log", L"AUTO "},
+        {L"AUTO", L"", L"AUTO"},
+    };
+    for (const Case& c : cases) {
+        LogSwitch log = TakeLogSwitch(c.line);
+        EXPECT_EQ(c.path, log.path) << c.line;
+        EXPECT_EQ(c.rest, log.rest) << c.line;
+    }
+    CInstallApp app;
+    app.ParseCommandLine(L"/NORESTART \"/LOG:C:\\Autodeploy\\-NB.log\"");
+    EXPECT_TRUE(app.m_bNoRestart);
+    EXPECT_FALSE(app.m_bAuto);
+    EXPECT_FALSE(app.m_bNoMaximize);
+    EXPECT_EQ(L"C:\\Autodeploy\\-NB.log", app.m_strLogPath);
+    app.ParseCommandLine(L"");  // the log and the switch are process-wide: none for the tests after
+    EXPECT_FALSE(app.m_bNoRestart);
+}
+
 TEST(StartUpRules, HardDiskFolderByName)
 {
     struct Case {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 TEST(StripComment, CutsAtTheLastSemicolonAndTheBlanksBeforeIt)
 {
     const struct {
@@ -204,36 +206,54 @@ TEST(ReadDescriptionFile, ReadsAtMost16KBAndTellsOpenFromReadFailures)
     EXPECT_EQ(DescriptionRead::CannotRead, ReadDescriptionFile(L"Z:\\proc\\self\\mem", EncodingAnsi, read));
 }
 
-template <typename Read>
+struct AsideRead {
+    std::wstring path;
+    std::wstring text;
+    DescriptionRead result = DescriptionRead::Read;
+};
+
 DWORD WINAPI ReadAside(void* context)
 {
-    Read& r = *static_cast<Read*>(context);
+    AsideRead& r = *static_cast<AsideRead*>(context);
     r.result = ReadDescriptionFile(r.path, EncodingAnsi, r.text);
     return 0;
 }
 
+// The read runs aside so that a read that waits fails the test instead of hanging it; nothing
+// when it did not end in time.
+std::optional<DescriptionRead> ReadWithin10Seconds(const std::wstring& path)
+{
+    AsideRead* read = new AsideRead{path};
+    HANDLE thread = CreateThread(nullptr, 0, ReadAside, read, 0, nullptr);
+    if (!thread)
+        return std::nullopt;
+    bool ended = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    if (!ended)
+        return std::nullopt;  // the thread still owns `read`
+    DescriptionRead result = read->result;
+    delete read;
+    return result;
+}
+
 // A device name opens a device, whose read would wait for input: it counts as a file that cannot
-// be opened. The read runs aside so that a blocked read fails the test instead of hanging it.
+// be opened.
 TEST(ReadDescriptionFile, DeviceNamesAreNotDescriptionFiles)
 {
     TempFolder folder;
-    for (const wchar_t* device : {L"COM1", L"AUX", L"CON", L"aux.txt"}) {
+    for (const wchar_t* device : {L"COM1", L"AUX", L"CON", L"aux.txt", L"COM\u00B9", L"lpt\u00B3.txt"}) {
         SCOPED_TRACE(device);
-        struct Read {
-            std::wstring path;
-            std::wstring text;
-            DescriptionRead result = DescriptionRead::Read;
-        } read{folder / device};
-        HANDLE thread = CreateThread(nullptr, 0, ReadAside<Read>, &read, 0, nullptr);
-        ASSERT_NE(nullptr, thread);
-        bool ended = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
-        EXPECT_TRUE(ended) << "the read waits on the device";
-        if (!ended) {
-            TerminateThread(thread, 0);
-            CloseHandle(thread);
-            continue;
-        }
-        CloseHandle(thread);
-        EXPECT_EQ(DescriptionRead::CannotOpen, read.result);
+        EXPECT_EQ(DescriptionRead::CannotOpen, ReadWithin10Seconds(folder / device)) << "the read waits on the device";
     }
+}
+
+// What opens but is no file on disk (here a pipe, whose read would wait for the other end) is
+// refused after the open, whatever its name.
+TEST(ReadDescriptionFile, OnlyAFileOnDiskIsRead)
+{
+    const wchar_t pipeName[] = L"\\\\.\\pipe\\corvane-description";
+    HANDLE pipe = CreateNamedPipeW(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+    EXPECT_EQ(DescriptionRead::CannotOpen, ReadWithin10Seconds(pipeName)) << "the read waits on the pipe";
+    CloseHandle(pipe);
 }

@@ -1,5 +1,6 @@
 // The application base: the framework state it derives from the running module, the edge that
 // stops exceptions, and the title every message box carries.
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "framework/win_app.h"
 #include "support/scripted_message_box.h"
@@ -99,3 +100,22 @@ TEST(ScriptedMessageBox, NestedScriptsAnswerInTurn)
 }
 
 } // namespace
+
+// The program's own path as a share or a long-path prefix may spell it, in the form every other
+// call takes.
+TEST(PlainPath, SharesAndLongPathPrefixes)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* plain;
+    } cases[] = {
+        {L"\\\\?\\UNC\\server\\share\\cd\\INSTALL.EXE", L"\\\\server\\share\\cd\\INSTALL.EXE"},
+        {L"\\??\\unc\\server\\share\\INSTALL.EXE", L"\\\\server\\share\\INSTALL.EXE"},
+        {L"UNC\\server\\share\\INSTALL.EXE", L"\\\\server\\share\\INSTALL.EXE"},
+        {L"\\\\?\\C:\\CD\\INSTALL.EXE", L"C:\\CD\\INSTALL.EXE"},
+        {L"\\\\server\\share\\INSTALL.EXE", L"\\\\server\\share\\INSTALL.EXE"},
+        {L"D:\\UNCLE\\INSTALL.EXE", L"D:\\UNCLE\\INSTALL.EXE"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.plain, PlainPath(c.path)) << c.path;
+}

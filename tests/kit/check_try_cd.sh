@@ -21,6 +21,7 @@ status $code 0 sample
 expect "$report" '^Machine: Corvane X100 .*Windows version winxp, started: R:.INSTALL.EXE AUTO$' sample
 expect "$report" '^Outcome: ended' sample
 expect "$report" '^-- INSTALL.EXE exit code:$' sample
+expect "$report" '^   1641 \(a restart was started\)$' sample
 expect "$report" 'item "Corvane DVD Player": exit code 0' sample
 expect "$report" 'run ended: completed' sample
 # The report example of docs/kit.md has the same parts in the same order.

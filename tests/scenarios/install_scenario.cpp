@@ -104,12 +104,14 @@ void RemoveRunState()
     DeleteTree(L"c:\\KTLXTMP");
     DeleteFileW(L"C:\\CBCDDEL.BAT");
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\VazizoVodiduv", L"RestartDue");
     DeleteFileW((SystemTempPath() + L"CONTINUE.ST").c_str());
     DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());
     DeleteFileW(StartupShortcutPath(kInstallerOS).c_str());
 }
 
-InstallScenario::InstallScenario() : wmi_(kMachine), cdRoot_(L"Software\\VazizoVodiduv", L"CDRoot")
+InstallScenario::InstallScenario(const std::wstring& cdParent)
+    : wmi_(kMachine), cdRoot_(L"Software\\VazizoVodiduv", L"CDRoot"), cd_(L"scenario-cd", cdParent)
 {
     cdRoot_.Delete();
     SetWineVersionForInstaller(L"win7");
@@ -237,6 +239,11 @@ bool InstallScenario::Run(const std::wstring& arguments)
 }
 
 bool InstallScenario::Running() const { return program_ && program_->started() && !program_->WaitForExit(0); }
+
+std::optional<DWORD> InstallScenario::ExitCode() const
+{
+    return program_ && program_->started() ? program_->WaitForExit(0) : std::nullopt;
+}
 
 void InstallScenario::Kill()
 {

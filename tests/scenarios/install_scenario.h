@@ -32,7 +32,8 @@ void WaitForRestartPlayed();
 
 class InstallScenario {
 public:
-    InstallScenario();
+    // The CD is made in a folder of its own under `cdParent` (a share's root, for one).
+    explicit InstallScenario(const std::wstring& cdParent = SystemTempPath());
     ~InstallScenario();
     InstallScenario(const InstallScenario&) = delete;
     InstallScenario& operator=(const InstallScenario&) = delete;
@@ -57,6 +58,8 @@ public:
     bool WaitForEnd(DWORD timeout = 90000);
     bool Run(const std::wstring& arguments);
     bool Running() const;
+    // The exit code of the program once it has ended.
+    std::optional<DWORD> ExitCode() const;
     // Ends the program and any installer of its at once, as a power cut would.
     void Kill();
     // Wine plays a restart request by running wineboot, which itself starts what the startup
@@ -91,7 +94,7 @@ private:
 
     TestWmiRegistration wmi_;
     SavedRegistryValue cdRoot_;
-    TempFolder cd_{L"scenario-cd"};
+    TempFolder cd_;
     TempFolder work_{L"scenario"};
     std::wstring log_ = work_ / L"installs.log";
     std::wstring history_;

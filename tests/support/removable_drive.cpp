@@ -43,14 +43,14 @@ std::string LinuxPath(const std::wstring& path)
 }
 
 // An empty folder removes the drive.
-bool DefineDriveA(const std::string& linuxFolder)
+bool RequestDrive(wchar_t letter, unsigned type, const std::string& linuxFolder)
 {
     std::vector<char> request(sizeof(DefineLinuxDrive) + linuxFolder.size() + 1, '\0');
     auto* define = reinterpret_cast<DefineLinuxDrive*>(request.data());
     define->size = static_cast<ULONG>(request.size());
-    define->letter = L'a';
+    define->letter = letter;
     if (!linuxFolder.empty()) {
-        define->type = DRIVE_REMOVABLE;
+        define->type = type;
         define->mountPointOffset = sizeof(DefineLinuxDrive);
         memcpy(request.data() + sizeof(DefineLinuxDrive), linuxFolder.c_str(), linuxFolder.size());
     }
@@ -67,19 +67,26 @@ bool DefineDriveA(const std::string& linuxFolder)
 
 } // namespace
 
+bool DefineWineDrive(wchar_t letter, unsigned type, const std::wstring& folder)
+{
+    if (folder.empty())
+        return RequestDrive(letter, type, std::string());
+    std::string linuxFolder = LinuxPath(folder);
+    return !linuxFolder.empty() && RequestDrive(letter, type, linuxFolder);
+}
+
 RemovableDriveA::RemovableDriveA(const std::wstring& folder) : folder_(folder) { Insert(); }
 
 RemovableDriveA::~RemovableDriveA() { Eject(); }
 
 bool RemovableDriveA::Insert()
 {
-    std::string linuxFolder = LinuxPath(folder_);
-    return !linuxFolder.empty() && DefineDriveA(linuxFolder) && WaitUntil(Ready);
+    return DefineWineDrive(L'a', DRIVE_REMOVABLE, folder_) && WaitUntil(Ready);
 }
 
 bool RemovableDriveA::Eject()
 {
-    return DefineDriveA(std::string()) &&
+    return DefineWineDrive(L'a', DRIVE_REMOVABLE, L"") &&
            WaitUntil([] { return GetFileAttributesW(L"A:\\") == INVALID_FILE_ATTRIBUTES; });
 }
 

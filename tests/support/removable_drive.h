@@ -5,6 +5,10 @@
 // "a:" = "floppy") makes the drive removable, as a diskette drive is.
 #include <string>
 
+// Wine's drive manager: drive `letter` of `type` (DRIVE_REMOVABLE, DRIVE_REMOTE, ...) becomes the
+// existing folder `folder`; an empty folder removes the letter.
+bool DefineWineDrive(wchar_t letter, unsigned type, const std::wstring& folder);
+
 class RemovableDriveA {
 public:
     // Inserts the diskette: the folder must exist.

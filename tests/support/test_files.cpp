@@ -56,11 +56,11 @@ std::wstring SystemTempPath()
     return buffer;
 }
 
-TempFolder::TempFolder(const std::wstring& prefix)
+TempFolder::TempFolder(const std::wstring& prefix, const std::wstring& parent)
 {
     static unsigned counter = 0;
     for (;;) {
-        path_ = SystemTempPath() + prefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+        path_ = parent + (parent.back() == L'\\' ? L"" : L"\\") + prefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(++counter);
         if (CreateDirectoryW(path_.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS)
             return;

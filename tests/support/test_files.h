@@ -18,7 +18,7 @@ std::wstring SystemTempPath();  // with its trailing backslash
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TempFolder {
 public:
-    explicit TempFolder(const std::wstring& prefix = L"corvane");
+    explicit TempFolder(const std::wstring& prefix = L"corvane", const std::wstring& parent = SystemTempPath());
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
