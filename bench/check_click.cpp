@@ -22,7 +22,7 @@ namespace {
 
 constexpr unsigned kItems = 2000;
 constexpr unsigned kChain = 200;
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 constexpr int kChecked = 2, kUnchecked = 1;
 
 // Messages the list answers on its own thread, with the microseconds the work took.
