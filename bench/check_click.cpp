@@ -1,11 +1,17 @@
-// How long a check takes on the item page of a large catalogue: from the space bar's release to
-// the last row of a 200-deep dependency chain checked, and for a row without dependencies.
-// Run by hand under Wine with a display; the last line holds the figures (medians, milliseconds).
+// What checking a row with a 200-deep dependency chain costs on the item page of a large
+// catalogue, against the platform's floor for the same visible work: the same list view setting
+// the same 200 rows' state images directly, with no page behind it, and repainting.
+// Both are timed on the window's own thread, each from its first message until the repaint has
+// ended, alternately in the same rounds, so that a busy machine slows both alike. Run by hand under
+// Wine with a display; the last line holds the medians (milliseconds) and the median of the
+// rounds' ratios.
 #include "app/install_app.h"
 #include "framework/common_controls.h"
 #include "resources/select_ids.h"
 #include "support/window_driver.h"
 #include "ui/wizard_install.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +22,17 @@ namespace {
 
 constexpr unsigned kItems = 2000;
 constexpr unsigned kChain = 200;
-constexpr unsigned kSingleRow = 1000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
+constexpr int kChecked = 2, kUnchecked = 1;
+
+// Messages the list answers on its own thread, with the microseconds the work took.
+const UINT kTimeChainClick = WM_APP + 0x100;
+const UINT kTimeFloor = WM_APP + 0x101;
+
+WNDPROC g_listProc = nullptr;
+WNDPROC g_pageProc = nullptr;
+// While set, the page hears nothing of the list's changes: the floor has no page behind it.
+bool g_pageDeaf = false;
 
 void FillCatalogue(CInstallObjectArray& catalogue)
 {
@@ -43,12 +58,69 @@ void FillCatalogue(CInstallObjectArray& catalogue)
     catalogue.BuildIndexLists();
 }
 
-double Now()
+LONGLONG Microseconds()
 {
     LARGE_INTEGER counter, frequency;
     QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return counter.QuadPart * 1000000 / frequency.QuadPart;
+}
+
+void RepaintNow(HWND list)
+{
+    RedrawWindow(GetAncestor(list, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void SetChainImages(HWND list, int image)
+{
+    LVITEMW item = {};
+    item.state = INDEXTOSTATEIMAGEMASK(image);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    for (unsigned row = 0; row < kChain; ++row)
+        SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+// The space bar on the focused first row, as the list receives it, until the repaint has ended.
+LRESULT TimeChainClick(HWND list)
+{
+    RepaintNow(list);
+    CallWindowProcW(g_listProc, list, WM_KEYDOWN, VK_SPACE, 1);
+    LONGLONG start = Microseconds();
+    CallWindowProcW(g_listProc, list, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(1 | (1UL << 30) | (1UL << 31)));
+    RepaintNow(list);
+    return static_cast<LRESULT>(Microseconds() - start);
+}
+
+// The same rows checked directly and repainted; then cleared again untimed, so that the page's
+// view of its rows holds once it hears again.
+LRESULT TimeFloor(HWND list)
+{
+    RepaintNow(list);
+    g_pageDeaf = true;
+    LONGLONG start = Microseconds();
+    SetChainImages(list, kChecked);
+    RepaintNow(list);
+    LONGLONG elapsed = Microseconds() - start;
+    SetChainImages(list, kUnchecked);
+    RepaintNow(list);
+    g_pageDeaf = false;
+    return static_cast<LRESULT>(elapsed);
+}
+
+LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kTimeChainClick)
+        return TimeChainClick(list);
+    if (message == kTimeFloor)
+        return TimeFloor(list);
+    return CallWindowProcW(g_listProc, list, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_pageDeaf && message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->idFrom == IDC_ITEM_LIST)
+        return 0;
+    return CallWindowProcW(g_pageProc, page, message, wParam, lParam);
 }
 
 int StateImage(HWND list, int row)
@@ -56,20 +128,12 @@ int StateImage(HWND list, int row)
     return static_cast<int>(SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12);
 }
 
-// Focuses `row`, then times the space bar's release (the key that toggles) until its handling has
-// ended: the whole chain is checked within it. The key is sent rather than posted, so that polling
-// the rows from this thread cannot hold the posted key back. -1 when `done` shows no check then.
-double TimeToggle(HWND list, int row, int done)
+void FocusFirstRow(HWND list)
 {
-    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
     LVITEMW focus = {};
     focus.state = focus.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&focus));
-    SendMessageW(list, WM_KEYDOWN, VK_SPACE, 1);
-    double start = Now();
-    SendMessageW(list, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(1 | (1UL << 30) | (1UL << 31)));
-    double elapsed = Now() - start;
-    return StateImage(list, done) == 2 ? elapsed : -1;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
 }
 
 double Median(std::vector<double> values)
@@ -77,6 +141,8 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+bool ChainIs(HWND list, int image) { return StateImage(list, 0) == image && StateImage(list, kChain - 1) == image; }
 
 } // namespace
 
@@ -86,7 +152,8 @@ int wmain()
     CInstallApp app;
     app.m_strTitle = L"Check Click Bench";
     FillCatalogue(app.m_catalogue);
-    std::vector<double> chain, single;
+    std::vector<double> chain, floor, ratios;
+    bool wrong = false;
     {
         CWizardInstall wizard;
         wizard.AddPage(&wizard.m_pageSelectApps);
@@ -95,28 +162,40 @@ int wmain()
             if (!sheet)
                 return;
             HWND list = FindControl(sheet, IDC_ITEM_LIST);
-            for (int round = 0; round < kRounds; ++round) {
-                chain.push_back(TimeToggle(list, 0, kChain - 1));
-                single.push_back(TimeToggle(list, kSingleRow, kSingleRow));
+            g_listProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
+            g_pageProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(GetParent(list), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageProc)));
+            FocusFirstRow(list);
+            for (int round = 0; round < kRounds && !wrong; ++round) {
+                double floorMs = SendMessageW(list, kTimeFloor, 0, 0) / 1000.0;
+                wrong = !ChainIs(list, kUnchecked);
+                double chainMs = SendMessageW(list, kTimeChainClick, 0, 0) / 1000.0;
+                wrong = wrong || !ChainIs(list, kChecked);
                 PressButton(sheet, IDC_CLEAR_CHECKS);
-                WaitUntil([&] { return StateImage(list, 0) == 1 && StateImage(list, kChain - 1) == 1; }, 30000);
+                WaitUntil([&] { return ChainIs(list, kUnchecked); }, 30000);
+                chain.push_back(chainMs);
+                floor.push_back(floorMs);
+                ratios.push_back(chainMs / floorMs);
             }
+            SetWindowLongPtrW(GetParent(list), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
             PressButton(sheet, IDCANCEL);
             WaitForWindowGone(sheet);
         });
         wizard.DoModal();
     }
-    if (chain.empty()) {
-        std::printf("check-click: the item page did not appear\n");
+    if (chain.empty() || wrong) {
+        std::printf("check-click: %s\n", wrong ? "the chain was not checked as expected" : "the item page did not appear");
         return 1;
     }
-    std::printf("rounds=%d chain_ms_each=", kRounds);
+    std::printf("rounds=%zu chain_ms_each=", chain.size());
     for (double ms : chain)
         std::printf("%.1f ", ms);
-    std::printf("single_ms_each=");
-    for (double ms : single)
-        std::printf("%.2f ", ms);
-    std::printf("\ncheck-click items=%u chain=%u chain_ms=%.1f single_ms=%.2f\n", kItems, kChain, Median(chain),
-                Median(single));
+    std::printf("floor_ms_each=");
+    for (double ms : floor)
+        std::printf("%.1f ", ms);
+    std::printf("\ncheck-click items=%u chain=%u chain_ms=%.1f floor_ms=%.1f ratio=%.2f\n", kItems, kChain,
+                Median(chain), Median(floor), Median(ratios));
     return 0;
 }

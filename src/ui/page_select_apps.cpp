@@ -387,9 +387,9 @@ void CPageSelectApps::CheckRowsAlong()
         return;
     // Each check raises the notification that pushes its own dependencies; taking them from this
     // one loop, rather than checking them inside the notification, keeps a long chain from
-    // nesting one window message per link. The list repaints once, when the chain is done.
+    // nesting one window message per link. The list repaints once, when the chain is done, by
+    // itself: switching its redrawing off and on around the loop costs more than it saves.
     m_bCheckingAlong = true;
-    m_listItems.SendMessage(WM_SETREDRAW, FALSE);
     while (!m_rowsToCheck.empty()) {
         int row = m_rowsToCheck.back();
         m_rowsToCheck.pop_back();
@@ -397,8 +397,6 @@ void CPageSelectApps::CheckRowsAlong()
         if (m_listItems.GetStateImage(row) == CCheckListCtrl::kUnchecked)
             m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
     }
-    m_listItems.SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(m_listItems, nullptr, FALSE);
     m_bCheckingAlong = false;
 }
 
