@@ -15,6 +15,11 @@ enum RestartMode { RestartNone = 0, RestartRequested = 1, RestartByCommandLine =
 enum BootDevice { BootDeviceNone = 0, BootDeviceCD = 1, BootDeviceDiskette = 2 };
 // Install types offered by the wizard.
 enum InstallType { InstallApps = 0, InstallRestore = 1, InstallBuilder = 2, InstallReinstall = 3 };
+// The run an automatic start resumes: the one whose state it found, or none to resume, or a
+// resume refused because that state is damaged or incomplete.
+enum class ResumeRun { None, Applications, Custom, Silent, Refused };
+// How the install run of this start ended.
+enum class RunOutcome { NothingRun, Completed, StoppedByUser, GaveUp, ResumeRefused, Restarting };
 
 class CInstallApp : public CWinApp {
 public:
@@ -37,6 +42,8 @@ public:
     bool ApplyApplicability();
     // Step 29: the one run start-up makes, with or without the wizard.
     void DispatchRun();
+    // The restore always starts from the CD; a reinstall where the applicability rule says so.
+    bool StartsFromCD() const;
 
     // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.
     int PrepareCustomDiskette();
@@ -76,6 +83,11 @@ public:
     bool m_bContinuationLoaded = false;
     CInstallObjectArray m_autoInstallCatalogue;
     bool m_bRestartInitiated = false;
+    ResumeRun m_resumeRun = ResumeRun::None;
+    std::wstring m_strResumeDamage;            // what made the resume refused, for the message
+    std::vector<unsigned> m_arrInterrupted;    // queue positions of items a cut came during
+    int m_nCutDuring = -1;                     // the one of them the last cut came during, or -1
+    RunOutcome m_runOutcome = RunOutcome::NothingRun;
     int m_nOSType = 0;
     std::wstring m_strThisOS;
     bool m_bOSSetDeclared = false;
@@ -123,6 +135,7 @@ private:
     void StartRestore();
     void StartConfigurationBuilder();
     void StartReinstall();
+    void RefuseResume();
 };
 
 // The applications folder copied to a hard disk, at the root of a drive, is recognised by its name.

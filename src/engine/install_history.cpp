@@ -163,6 +163,24 @@ void InstallHistory::RunEnded(HistoryEnd end)
     Append(std::wstring(L"run ended: ") + how);
 }
 
+void InstallHistory::RunEndedIncomplete(const std::vector<std::wstring>& notInstalled)
+{
+    std::wstring titles;
+    for (const std::wstring& title : notInstalled)
+        titles += (titles.empty() ? L"" : L", ") + Quoted(title);
+    Append(Format(L"run ended: finished without %u item(s): ", static_cast<unsigned>(notInstalled.size())) + titles);
+}
+
+void InstallHistory::ItemInterrupted(const std::wstring& title, int position)
+{
+    Append(L"item " + Quoted(title) + Format(L": interrupted by a restart at position %d; not run again", position + 1));
+}
+
+void InstallHistory::ResumeRefused(const std::wstring& what)
+{
+    Append(L"resume refused: " + OneLine(what) + L"; nothing installed");
+}
+
 // Best effort: whatever fails here, the install goes on as if there were no log.
 void InstallHistory::Append(const std::wstring& event) const
 {

@@ -1,5 +1,6 @@
 #include "scripts/generated_file.h"
 
+#include "app/resume_check.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
 
@@ -26,6 +27,7 @@ bool GeneratedFile::Open(const std::wstring& path, Mode mode)
     Close();
     DWORD disposition = mode == Mode::Append ? OPEN_ALWAYS : CREATE_ALWAYS;
     path_ = path;
+    checksum_ = 0;
     pendingPath_ = mode == Mode::ReplaceWhole ? path + L".new" : std::wstring();
     const std::wstring& written = pendingPath_.empty() ? path : pendingPath_;
     for (;;) {
@@ -48,6 +50,7 @@ bool GeneratedFile::Write(const std::wstring& piece)
     if (piece.empty())
         return true;
     DWORD size = static_cast<DWORD>(piece.size() * sizeof(wchar_t));
+    checksum_ = Crc32(piece, checksum_);
     DWORD written = 0;
     return WriteFile(handle_, piece.data(), size, &written, nullptr) && written == size;
 }

@@ -20,7 +20,7 @@ struct ScenarioItem {
 };
 
 // The catalogue's own kinds of CD.
-enum class CDKind { Applications, CTO, CTOSilent };
+enum class CDKind { Applications, CBCD, CTO, CTOSilent };
 
 struct ShortcutCommand {
     std::wstring target;

@@ -22,6 +22,8 @@ namespace {
 
 using Names = std::vector<std::wstring>;
 const std::wstring kBase = L"Corvane Application and Driver Installer - Corvane X100";
+// The title of a CBCD or CTO CD's wizard.
+const std::wstring kSystemInstallBase = L"Corvane Application and Driver Installer - Configure to Order - Corvane X100";
 const std::wstring kAppTitle = L"Corvane Application and Driver Installer";
 const int kEmptyBox = 1, kCheckedBox = 2;
 const std::string kTagBytes("\x31\x30\x00\x00", 4);
@@ -31,13 +33,13 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 // The wizard of the program's relaunched copy, and that copy's process.
 class RunningWizard {
 public:
-    explicit RunningWizard(InstallScenario& scenario)
+    explicit RunningWizard(InstallScenario& scenario, const std::wstring& base = kBase) : base_(base)
     {
         scenario.Start(L"");
         // The program on the CD hands over to its copy in the temporary folder.
         if (!scenario.WaitForEnd(30000))
             return;
-        window_ = WaitForWindow(kBase, 30000);
+        window_ = WaitForWindow(base_, 30000);
         MessageBoxView box;
         if (!window_) {
             box = WaitForMessageBox(L"", 500);
@@ -63,7 +65,7 @@ public:
     HWND window() const { return window_; }
     bool Shows(const std::wstring& titleAfterBase) const
     {
-        return WaitUntil([&] { return WindowText(window_) == kBase + titleAfterBase; }, 15000);
+        return WaitUntil([&] { return WindowText(window_) == base_ + titleAfterBase; }, 15000);
     }
     bool Choose(int radio) const
     {
@@ -101,6 +103,7 @@ public:
     }
 
 private:
+    std::wstring base_;
     HWND window_ = nullptr;
     HANDLE process_ = nullptr;
 };
@@ -329,5 +332,93 @@ INSTANTIATE_TEST_SUITE_P(
         SystemInstall{"ReinstallFromTheCD", L"winme", IDC_TYPE_REINSTALL, "yes", false, {L"OLD.TXT"}, true,
                       L"PRIOA.EXE /C 7"}),
     [](const ::testing::TestParamInfo<SystemInstall>& info) { return std::string(info.param.name); });
+
+// A CBCD or CTO CD: the wizard's applications install and the Configuration Builder's custom
+// install each go through a restart, and the program the shortcut starts resumes the same run.
+const std::vector<ScenarioItem> kLevelItems = {
+    {L"A", 3, "no"}, {L"B", 1, "no"}, {L"C", 2, "after"}, {L"D", 1, "no"}};
+const Names kLevelOrder = {L"B", L"D", L"C", L"A"};
+const Names kAllTitles = {L"Item A", L"Item B", L"Item C", L"Item D"};
+
+void ExpectNothingLeftToResume(const InstallScenario& scenario)
+{
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_EQ(L"(none)", scenario.CatalogueCopy());
+    EXPECT_FALSE(scenario.Shortcut());
+}
+
+// After the restart C asks for: the first three installed, and what the next log-on needs.
+void ExpectWaitingForTheRestart(const InstallScenario& scenario)
+{
+    EXPECT_EQ((Names{L"B", L"D", L"C"}), scenario.Installed());
+    EXPECT_NE(L"(none)", scenario.ContinueFile());
+    std::optional<ShortcutCommand> shortcut = scenario.Shortcut();
+    ASSERT_TRUE(shortcut) << "no startup shortcut to resume from";
+    EXPECT_EQ(L"/auto", shortcut->arguments);
+}
+
+void ExpectResumedToTheEnd(InstallScenario& scenario, const wchar_t* run)
+{
+    ASSERT_TRUE(scenario.RestartFromShortcut());
+    EXPECT_EQ(kLevelOrder, scenario.Installed());
+    EXPECT_EQ(kLevelOrder, scenario.Started()) << "an item ran twice";
+    ExpectNothingLeftToResume(scenario);
+    ExpectHistoryOfRestartedRun(scenario, run, kLevelOrder, 1);
+}
+
+class SystemInstallModeCD : public ::testing::TestWithParam<CDKind> {};
+
+TEST_P(SystemInstallModeCD, WizardApplicationsInstallResumesAsTheApplicationsInstall)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(GetParam(), kLevelItems);
+    RunningWizard wizard(scenario, kSystemInstallBase);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
+    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
+    wizard.CheckOnly(kAllTitles);
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(wizard.Ended());
+
+    ExpectWaitingForTheRestart(scenario);
+    EXPECT_EQ(L"(none)", scenario.CatalogueCopy()) << "the applications install keeps no catalogue copy";
+    ExpectResumedToTheEnd(scenario, L"applications");
+}
+
+TEST_P(SystemInstallModeCD, ConfigurationBuilderInstallResumesAsTheCustomInstall)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(GetParam(), kLevelItems);
+    scenario.SetSystemValue("CustomSystemInstall", "yes");
+    scenario.SetSystemValue("MakeDisketteCommand", "MKBOOT.BAT");
+    RunningWizard wizard(scenario, kSystemInstallBase);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_BUILDER));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Corvane Configuration Builder"));
+    wizard.CheckOnly(kAllTitles);
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    EXPECT_EQ(L"You are about to install the components you selected.",
+              ControlText(wizard.window(), IDC_DISKETTE_HEADING));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(wizard.Ended());
+
+    ExpectWaitingForTheRestart(scenario);
+    EXPECT_NE(L"(none)", scenario.CatalogueCopy()) << "the custom install resumes on its catalogue copy";
+    ExpectResumedToTheEnd(scenario, L"custom");
+}
+
+INSTANTIATE_TEST_SUITE_P(WizardInstallEvent, SystemInstallModeCD, ::testing::Values(CDKind::CBCD, CDKind::CTO),
+                         [](const ::testing::TestParamInfo<CDKind>& info) {
+                             return std::string(info.param == CDKind::CBCD ? "CBCD" : "CTO");
+                         });
 
 } // namespace
