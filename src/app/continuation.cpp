@@ -284,10 +284,10 @@ void ReadResumeState(CInstallApp& app)
         return;
     }
     const bool continuePresent = FileExists(continuePath);
-    if (!continuePresent && !(copyIsOurs && FileExists(copyPath))) {
-        DeleteStartupShortcut(app);
+    // The runs save their state before they make the shortcut: a shortcut alone means it was lost.
+    const bool shortcutPresent = FileExists(StartupShortcutPath(app.m_nOSType));
+    if (!continuePresent && !(copyIsOurs && FileExists(copyPath)) && !shortcutPresent)
         return;
-    }
     app.m_bResumed = true;
     if (!continuePresent)
         return RefuseResumeState(app, IDS_RESUME_FILE_MISSING, continuePath);

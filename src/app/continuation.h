@@ -40,8 +40,8 @@ bool ParseContinueFileContents(const std::wstring& contents, ResumeState& state)
 bool WriteContinueFile(const CInstallApp& app, const ResumeState& state);
 
 // Start-up (continuation file and catalogue copy). Without "AUTO" both files are stale and are
-// deleted unread. In automatic mode, when neither is there, the startup shortcut is deleted and
-// nothing resumes. Otherwise the files are left in place (the resumed run replaces them, and a
+// deleted unread. In automatic mode, when neither is there nor the startup shortcut that would
+// resume them, nothing resumes (a fresh automatic run). Otherwise the files are left in place (the resumed run replaces them, and a
 // cut before it has must find them again) and m_resumeRun names the run that wrote them, with
 // m_arrContinue, m_nContinueValue, m_arrInterrupted and m_nCutDuring filled, or Refused with
 // m_strResumeDamage saying which file is missing or damaged.

@@ -200,8 +200,6 @@ void CInstallApp::StartApplicationsInstall()
     // A run resumed after a restart goes on without the wizard.
     if (IsNTFamily(m_nOSType))
         m_bAuto = true;
-    if (!m_bCustom)
-        CreateStartupShortcut(*this);
     RunApplicationsInstall(*this);
 }
 

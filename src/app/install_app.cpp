@@ -373,21 +373,16 @@ bool CInstallApp::PrepareRun()
         return false;
     }
     ReadContinuation();
-    PrepareRestartAndEnvironment();
+    PrepareEnvironment();
     return true;
 }
 
 // Which run resumes, on what queue, is decided by what the interrupted run left.
 void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
 
-// The shortcut is in place before any run can restart the machine. The wizard removes it before
-// it shows (a run chosen there makes its own), so start-up does not make it for the wizard.
-void CInstallApp::PrepareRestartAndEnvironment()
-{
-    if (!m_bCustom && !DispatchesToWizard())
-        CreateStartupShortcut(*this);
-    ApplyEnvironmentFile(*this);
-}
+// The startup shortcut is made by the install runs, once the state it resumes from is saved: a
+// shortcut found without that state means the state was lost, not that a fresh run is wanted.
+void CInstallApp::PrepareEnvironment() { ApplyEnvironmentFile(*this); }
 
 void CInstallApp::CleanUp()
 {

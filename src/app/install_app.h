@@ -114,7 +114,7 @@ private:
     void CleanUp();                     // step 30
 
     void ReadContinuation();            // steps 25 and 26
-    void PrepareRestartAndEnvironment(); // steps 27 and 28
+    void PrepareEnvironment();          // step 28
 
     void RecomputeCDExePath();
     void RecomputeCatalogPath();

@@ -117,6 +117,8 @@ bool InstallRun::Run()
         BuildFreshQueue();
     RecordRunStart();
     RecordCutItem();
+    // Saved before anything may restart the machine; the shortcut that resumes it comes after.
+    SaveResumeState(app_.m_nContinueValue);
     dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
     dialog_->PlayAnimation();
     if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {

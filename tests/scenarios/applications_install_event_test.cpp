@@ -182,8 +182,9 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
         scenario.Kill();
         ++moments[moment];
         // The log-ons that follow.
+        std::vector<std::wstring> notices;
         while (scenario.Shortcut() && starts <= kMostStarts) {
-            scenario.RestartFromShortcut();
+            scenario.RestartFromShortcutNoting(notices);
             ++starts;
         }
         mostStarts = std::max(mostStarts, starts);
@@ -201,6 +202,8 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
         if (installed.size() + 1 == expected.size()) {
             auto missing = std::mismatch(installed.begin(), installed.end(), expected.begin()).second;
             EXPECT_EQ(InFlightAt(point), *missing) << "lost an item that was not in flight";
+            ASSERT_EQ(1u, notices.size()) << "the item cut off is named once";
+            EXPECT_NE(std::wstring::npos, notices[0].find(L"\n\nItem " + *missing + L"\n\n"));
             expected.erase(missing);
             ++skipped;
         }

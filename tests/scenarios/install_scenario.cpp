@@ -321,6 +321,26 @@ bool InstallScenario::RestartFromShortcut()
     return WaitForEnd();
 }
 
+bool InstallScenario::RestartFromShortcutNoting(std::vector<std::wstring>& notices)
+{
+    EndWhatWineRestarted();
+    std::optional<ShortcutCommand> shortcut = Shortcut();
+    if (!shortcut)
+        return false;
+    ReleaseInstanceName();
+    program_ = std::make_unique<StartedProgram>(L"\"" + shortcut->target + L"\" " + shortcut->arguments);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 90000;) {
+        if (program_->WaitForExit(100)) {
+            HoldInstanceNameForARestart();
+            return true;
+        }
+        MessageBoxView notice = AnswerMessageBox(L"was interrupted by a restart", IDOK, 100);
+        if (notice.window)
+            notices.push_back(notice.text);
+    }
+    return WaitForEnd(0);
+}
+
 std::vector<std::wstring> InstallScenario::LoggedNames(const char* event) const
 {
     std::string bytes = ReadFileBytes(log_);

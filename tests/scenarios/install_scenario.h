@@ -69,6 +69,9 @@ public:
     std::optional<ShortcutCommand> Shortcut() const;
     // The next log-on after a restart: runs what the shortcut names; false without a shortcut.
     bool RestartFromShortcut();
+    // The same, answering OK to the notice that names items a cut came during; their texts are
+    // added to `notices`.
+    bool RestartFromShortcutNoting(std::vector<std::wstring>& notices);
 
     // Names logged by the installers: those that ended, and those that started.
     std::vector<std::wstring> Installed() const;
