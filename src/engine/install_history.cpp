@@ -178,7 +178,10 @@ void InstallHistory::ItemInterrupted(const std::wstring& title, int position)
 
 void InstallHistory::ResumeRefused(const std::wstring& what)
 {
-    Append(L"resume refused: " + OneLine(what) + L"; nothing installed");
+    std::wstring said = OneLine(what);
+    if (!said.empty() && said.back() == L'.')
+        said.pop_back();
+    Append(L"resume refused: " + said + L"; nothing installed");
 }
 
 // Best effort: whatever fails here, the install goes on as if there were no log.

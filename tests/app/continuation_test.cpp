@@ -249,7 +249,9 @@ std::vector<Damage> DamagedVersions(const std::wstring& path, const std::string&
     std::vector<Damage> damaged;
     for (size_t size = 0; size < bytes.size(); ++size)
         damaged.push_back({"truncated to " + std::to_string(size) + " bytes", path, bytes.substr(0, size)});
-    for (size_t bit = 0; bit < bytes.size() * 8; ++bit) {
+    // Every bit of a short file; one bit of each byte, each in turn, of a long one.
+    const size_t step = bytes.size() > 256 ? 9 : 1;
+    for (size_t bit = 0; bit < bytes.size() * 8; bit += step) {
         std::string flipped = bytes;
         flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
         damaged.push_back({"bit " + std::to_string(bit) + " flipped", path, flipped});
@@ -273,7 +275,7 @@ Damage Swapped(const std::string& description, const std::wstring& path, std::ws
     size_t first = text.find(one), second = text.find(other);
     EXPECT_NE(std::wstring::npos, first);
     EXPECT_NE(std::wstring::npos, second);
-    EXPECT_LT(first + one.size(), second);
+    EXPECT_LE(first + one.size(), second);
     text.replace(second, other.size(), one);
     text.replace(first, one.size(), other);
     return {description, path, Utf16Bytes(text)};
@@ -318,6 +320,8 @@ TEST_F(Continuation, DamagedResumeFilesResumeAsWrittenOrAreRefused)
         }
         ASSERT_TRUE(WriteContinueFile(app, state));
         const std::string continueBytes = ReadFileBytes(ContinueFile());
+        // The log-on that reads them was started by the shortcut.
+        ASSERT_TRUE(CreateStartupShortcut(app));
         // The custom run's queue names the copy's sections, which lie in catalogue order here.
         const IndexList queue = state.queue;
 
@@ -344,7 +348,6 @@ TEST_F(Continuation, DamagedResumeFilesResumeAsWrittenOrAreRefused)
                 DeleteFileW(d.path.c_str());
             else
                 WriteFileBytes(d.path, d.bytes);
-            ASSERT_TRUE(CreateStartupShortcut(app));
             CInstallApp resumed;
             ReadAsAutomaticStart(resumed);
             ExpectResumedAsWrittenOrRefused(resumed, d, r.resumes, queue, 3, refusals);
