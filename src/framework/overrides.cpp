@@ -1,5 +1,6 @@
 #include "framework/overrides.h"
 
+#include "platform/firmware.h"
 #include "platform/machine_identity.h"
 
 namespace {
@@ -33,7 +34,7 @@ BOOL RealInitiateSystemShutdown(LPWSTR machine, LPWSTR message, DWORD timeoutSec
 }
 
 const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity,
-                               ExitWindowsEx, RealInitiateSystemShutdown};
+                               ExitWindowsEx, RealInitiateSystemShutdown, FirmwareWriteBootRegister};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

@@ -2,6 +2,8 @@
 // The one table of replaceable calls: what would touch the machine for good, or what Wine
 // cannot supply. Each entry defaults to the real call; tests swap entries and restore them.
 #include <windows.h>
+
+#include <cstdint>
 #include <string>
 
 struct MachineIdentity;
@@ -18,6 +20,8 @@ struct SystemOverrides {
     BOOL(WINAPI* exitWindowsEx)(UINT flags, DWORD reason);
     // The system's timed restart or shutdown request (InitiateSystemShutdownW).
     BOOL (*initiateSystemShutdown)(LPWSTR machine, LPWSTR message, DWORD timeoutSeconds, BOOL force, BOOL reboot);
+    // Writes the firmware's boot register, which decides the next start's boot device.
+    bool (*writeFirmwareBootRegister)(uint32_t value);
 };
 
 SystemOverrides& Overrides();

@@ -383,6 +383,7 @@ TEST_P(SystemInstallModeCD, WizardApplicationsInstallResumesAsTheApplicationsIns
     wizard.CheckOnly(kAllTitles);
     ASSERT_TRUE(wizard.Next());
     ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
     ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
     ASSERT_TRUE(wizard.Ended());
 
@@ -420,5 +421,76 @@ INSTANTIATE_TEST_SUITE_P(WizardInstallEvent, SystemInstallModeCD, ::testing::Val
                          [](const ::testing::TestParamInfo<CDKind>& info) {
                              return std::string(info.param == CDKind::CBCD ? "CBCD" : "CTO");
                          });
+
+// A restart the user was told of is kept, on a factory (CTO) machine too: after the image-state
+// release the machine restarts. A restart is seen by what Windows runs once at the next start.
+class RestartPromise : public ::testing::TestWithParam<CDKind> {};
+
+TEST_P(RestartPromise, ToldAndAgreedRestartComes)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(GetParam(), {{L"A", 1, "yes"}, {L"B", 2, "no"}});
+    const wchar_t runOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    const std::wstring seen = L"\"" + (scenario.cd() / L"APPS\\B\\TESTINST.EXE") + L"\" /run=0 /log=\"" +
+                              (scenario.cd() / L"restart.log") + L"\" /name=RESTARTED";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, runOnceKey, L"CorvaneRestartSeen", REG_SZ,
+                                             seen.c_str(), static_cast<DWORD>((seen.size() + 1) * sizeof(wchar_t))));
+    const std::wstring base = GetParam() == CDKind::Applications ? kBase : kSystemInstallBase;
+    RunningWizard wizard(scenario, base);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
+    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
+    wizard.CheckOnly({L"Item A", L"Item B"});
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    EXPECT_TRUE(AnswerMessageBox(L"the system will now restart", IDOK, 60000).window) << "no restart question";
+    ASSERT_TRUE(wizard.Ended());
+
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Installed());
+    EXPECT_NE(std::string::npos, ReadFileBytes(scenario.cd() / L"restart.log").find("end RESTARTED"))
+        << "no restart came";
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, runOnceKey, L"CorvaneRestartSeen");
+    ExpectNothingLeftToResume(scenario);
+}
+
+INSTANTIATE_TEST_SUITE_P(WizardInstallEvent, RestartPromise, ::testing::Values(CDKind::Applications, CDKind::CTO),
+                         [](const ::testing::TestParamInfo<CDKind>& info) {
+                             return std::string(info.param == CDKind::CTO ? "CTO" : "Applications");
+                         });
+
+// The restore always starts from the CD; a reinstall chosen after it, by Back, takes its own
+// route: without a CD start, the confirmation leads on to the diskette page.
+TEST(WizardInstallEvent, ReinstallChosenAfterARestoreKeepsItsDisketteRoute)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}});
+    scenario.PlayWindows(L"win98");
+    scenario.SetSystemValue("OSReinstall", "yes");
+    scenario.SetSystemValue("BootCDDevice", "no");
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_RESTORE));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CONFIRM_BUTTON); }));
+    EXPECT_NE(std::wstring::npos, ControlText(wizard.window(), IDC_CONFIRM_WARNING).find(L"then press Finish"));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZBACK));
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_TYPE_REINSTALL); }));
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_REINSTALL));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_TRUE(AnswerMessageBox(L"approximately 200 megabytes", IDOK).window) << "no free-space notice";
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CONFIRM_BUTTON); }));
+    EXPECT_NE(std::wstring::npos, ControlText(wizard.window(), IDC_CONFIRM_WARNING).find(L"then press Next"));
+    ASSERT_TRUE(PressButton(wizard.window(), IDC_CONFIRM_BUTTON));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZNEXT); }));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    EXPECT_TRUE(SaveScreenshotWhenPainted(wizard.window(), L"scenario_reinstall_after_restore"));
+}
 
 } // namespace
