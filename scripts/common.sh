@@ -37,6 +37,16 @@ ensure_prefix() {
     wineserver -w
   fi
   ensure_font_replacements
+  ensure_marlett
+}
+
+# Wine draws the caption buttons in the Marlett font; Debian's fonts-wine carries it where this
+# Wine does not look, so without it the close box shows an "r". The prefix's own font folder has it.
+ensure_marlett() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  [ -e "$fonts/marlett.ttf" ] && return 0
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
 }
 
 # Wine has no Arial or Times New Roman; the metric-compatible Liberation faces stand in, so the

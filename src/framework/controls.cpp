@@ -1,10 +1,54 @@
 #include "framework/controls.h"
 
+namespace {
+
+// `source` stretched to `width` x `height` without blending, so the transparent colour stays exact.
+HBITMAP StretchedCopy(HBITMAP source, int width, int height)
+{
+    BITMAP info = {};
+    GetObjectW(source, sizeof(info), &info);
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ oldFrom = SelectObject(from, source), oldTo = SelectObject(to, copy);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return copy;
+}
+
+} // namespace
+
+int ScreenDpi()
+{
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
 bool CImageList::LoadBitmap(UINT id, int width, COLORREF transparent)
 {
     Destroy();
-    m_list = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), width, 0, transparent,
-                                  IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    auto strip = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!strip)
+        return false;
+    BITMAP info = {};
+    GetObjectW(strip, sizeof(info), &info);
+    int count = width > 0 ? info.bmWidth / width : 0;
+    int side = ScaleToScreen(width), height = ScaleToScreen(info.bmHeight);
+    HBITMAP scaled = side == width ? strip : StretchedCopy(strip, side * count, height);
+    m_list = count > 0 ? ImageList_Create(side, height, ILC_COLOR24 | ILC_MASK, count, 0) : nullptr;
+    if (m_list && ImageList_AddMasked(m_list, scaled, transparent) < 0)
+        Destroy();
+    if (scaled != strip)
+        DeleteObject(scaled);
+    DeleteObject(strip);
     return m_list != nullptr;
 }
 

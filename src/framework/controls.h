@@ -38,6 +38,11 @@ public:
 
 // An image list owned by this object. Controls only share it (see CListCtrl::SetImageList), so
 // it must outlive the controls that show it.
+// The screen's dots per inch (96 at 100 %); what the program declares itself aware of.
+int ScreenDpi();
+// `pixels` at 96 dots per inch, at the screen's.
+inline int ScaleToScreen(int pixels) { return MulDiv(pixels, ScreenDpi(), 96); }
+
 class CImageList {
 public:
     CImageList() = default;
@@ -46,7 +51,8 @@ public:
     CImageList& operator=(const CImageList&) = delete;
 
     // Loads a strip of `width`-pixel images from bitmap resource `id` of the program; pixels of
-    // the colour `transparent` let the background show through.
+    // the colour `transparent` let the background show through. The images are drawn for 96 dots
+    // per inch and scaled to the screen's (pixel by pixel, so their edges stay sharp).
     bool LoadBitmap(UINT id, int width, COLORREF transparent);
     void Destroy();
     HIMAGELIST GetHandle() const { return m_list; }

@@ -6,6 +6,22 @@
 
 namespace {
 bool IsSheetNotification(UINT code) { return code <= PSN_FIRST && code >= PSN_LAST; }
+
+// Centres `window` on the work area of the screen it is on.
+void CentreOnWorkArea(HWND window)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    RECT frame;
+    if (!GetWindowRect(window, &frame) ||
+        !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return;
+    const RECT& area = monitor.rcWork;
+    int x = area.left + ((area.right - area.left) - (frame.right - frame.left)) / 2;
+    int y = area.top + ((area.bottom - area.top) - (frame.bottom - frame.top)) / 2;
+    SetWindowPos(window, nullptr, x > area.left ? x : area.left, y > area.top ? y : area.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 } // namespace
 
 HPROPSHEETPAGE CPropertyPage::CreatePageHandle()
@@ -70,17 +86,22 @@ INT_PTR CALLBACK CPropertyPage::PageProc(HWND window, UINT message, WPARAM wPara
 void CPropertySheet::Started(HWND window)
 {
     Attach(window);
-    SetWindowSubclass(window, KeepTitleProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(window, SheetProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
-LRESULT CALLBACK CPropertySheet::KeepTitleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                               DWORD_PTR data)
+LRESULT CALLBACK CPropertySheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR data)
 {
     auto* sheet = reinterpret_cast<CPropertySheet*>(data);
     if (message == WM_SETTEXT && !sheet->m_title.empty())
         lParam = reinterpret_cast<LPARAM>(sheet->m_title.c_str());
-    else if (message == WM_NCDESTROY)
-        RemoveWindowSubclass(window, KeepTitleProc, 0);
+    // A sheet without an owner would open where the system puts new windows (under Wine the
+    // screen's top-left corner); it opens centred, at its final size.
+    else if (message == WM_SHOWWINDOW && wParam && !sheet->m_shown) {
+        sheet->m_shown = true;
+        CentreOnWorkArea(window);
+    } else if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, SheetProc, 0);
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -150,6 +171,7 @@ INT_PTR CPropertySheet::DoModal(HWND parent)
     header.nPages = static_cast<UINT>(handles.size());
     header.phpage = handles.data();
     m_finished = false;
+    m_shown = false;
     INT_PTR outcome = PropertySheetW(&header);
     m_hWnd = nullptr;
     if (outcome < 0)

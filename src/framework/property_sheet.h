@@ -79,10 +79,12 @@ public:
 private:
     friend class CPropertyPage;
     void Started(HWND window);
-    static LRESULT CALLBACK KeepTitleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                          DWORD_PTR sheet);
+    // Keeps the title the pages set, and centres the sheet when it is first shown.
+    static LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR sheet);
 
     std::vector<CPropertyPage*> m_pages;
     std::wstring m_title;
     bool m_finished = false;
+    bool m_shown = false;
 };

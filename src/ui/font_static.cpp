@@ -30,6 +30,9 @@ LRESULT CFontStatic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         Paint();
         return 0;
     }
+    // Whoever measures the text (a screen reader, a layout check) measures it in the font drawn.
+    if (message == WM_GETFONT && m_font)
+        return reinterpret_cast<LRESULT>(m_font);
     LRESULT result = CSubclassed<CStatic>::OnMessage(message, wParam, lParam);
     // The paint fills no background, so a new text needs the page's background under it first.
     if (message == WM_SETTEXT) {

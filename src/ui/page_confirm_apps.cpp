@@ -39,7 +39,7 @@ bool CPageConfirmApps::OnInitDialog()
             widest = std::max(widest, list.GetStringWidth(item.Title));
         }
     }
-    list.InsertColumn(0, L"", widest + kCheckMarkWidth);
+    list.InsertColumn(0, L"", widest + ScaleToScreen(kCheckMarkWidth));
     for (size_t row = 0; row < chosen.size(); ++row)
         list.InsertRow(static_cast<int>(row), catalogue.GetAt(chosen[row]).Title, chosen[row], kCheckMark);
     list.SelectRow(0);

@@ -15,8 +15,10 @@
 
 namespace {
 
+// Room beside the text at 96 dots per inch (the state image and margins); scaled with the screen.
 constexpr int kCheckBoxExtraWidth = 26;
 constexpr int kPlainExtraWidth = 10;
+int ExtraWidth(bool checkBoxes) { return ScaleToScreen(checkBoxes ? kCheckBoxExtraWidth : kPlainExtraWidth); }
 constexpr int kVersionMargin = 5;
 // A required item's entry in the requirements list shows a check mark when it is checked.
 constexpr int kRequirementBlank = 1;
@@ -154,7 +156,7 @@ void CPageSelectApps::FillRows()
         const CInstallObject& item = Catalogue().GetAt(itemIndex);
         widest = std::max(widest, m_listItems.GetStringWidth(item.Title) + m_listItems.GetStringWidth(item.Version) + 1);
     }
-    m_listItems.InsertColumn(0, L"", widest + (m_bCheckBoxes ? kCheckBoxExtraWidth : kPlainExtraWidth));
+    m_listItems.InsertColumn(0, L"", widest + ExtraWidth(m_bCheckBoxes));
 
     m_bFillingRows = true;
     for (size_t row = 0; row < rows.size(); ++row) {
@@ -178,7 +180,7 @@ void CPageSelectApps::PrepareRequirementsList()
         LoadRowPictures(m_requirementImages, IDB_REQUIREMENT_MARKS);
         m_listRequirements.SetImageList(m_requirementImages.GetHandle(), LVSIL_STATE);
     }
-    m_listRequirements.InsertColumn(0, L"", kPlainExtraWidth);
+    m_listRequirements.InsertColumn(0, L"", ExtraWidth(false));
 }
 
 void CPageSelectApps::FillRequirements()
@@ -197,7 +199,7 @@ void CPageSelectApps::FillRequirements()
     for (unsigned itemIndex : required)
         widest = std::max(widest, m_listRequirements.GetStringWidth(entryText(itemIndex)));
     m_listRequirements.SendMessage(LVM_SETCOLUMNWIDTH, 0,
-                                   widest + (m_bCheckBoxes ? kCheckBoxExtraWidth : kPlainExtraWidth));
+                                   widest + ExtraWidth(m_bCheckBoxes));
     for (size_t entry = 0; entry < required.size(); ++entry) {
         int image = 0;
         if (m_bCheckBoxes) {

@@ -1,11 +1,13 @@
 #include "ui/page_select_apps_type.h"
 
 #include "app/install_app.h"
+#include "framework/controls.h"
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "ui/wizard_install.h"
 
 namespace {
+// The headings' height in pixels at 96 dots per inch; as tall beside the text at every scale.
 constexpr int kHeadingHeight = 16;
 } // namespace
 
@@ -23,7 +25,7 @@ bool CPageSelectAppsType::OnInitDialog()
 bool CPageSelectAppsType::OnSetActive()
 {
     ActivateWizardPage(m_pWizard->PageTitle(IDS_TITLE_APPS_INSTALL), PSWIZB_BACK | PSWIZB_NEXT);
-    OwnedFont font = FontWithHeight(m_headingAutomatic.GetFont(), kHeadingHeight);
+    OwnedFont font = FontWithHeight(m_headingAutomatic.GetFont(), ScaleToScreen(kHeadingHeight));
     m_headingAutomatic.SetFont(font.get());
     m_headingManual.SetFont(font.get());
     // The old font goes only after neither heading uses it any more.

@@ -56,36 +56,53 @@ bool CPageSelectPartitions::OnInitDialog()
     int original = kPartitionRadios[SelectionOfPartitions(m_pApp->m_nPartitions)];
     if (m_pApp->m_nPartitions >= 0 && m_pApp->m_nPartitions <= 2)
         SetItemText(original, Format(ResourceString(IDS_PARTITION_ORIGINAL_DEFAULT), GetItemText(original)));
-    // A choice this CD does not offer is never made unseen: the first offered one stands in.
-    if (!IsOffered(GetItem(kPartitionRadios[m_nSelection])))
-        m_nSelection = FirstOfferedSelection();
+    // A choice this CD does not offer is never made unseen, and no other stands in for it: a
+    // wrong guess could reformat the disk. The user chooses, and Next waits for it.
+    if (m_nSelection != kNoSelection && !IsOffered(GetItem(kPartitionRadios[m_nSelection])))
+        m_nSelection = kNoSelection;
     for (int selection = 0; selection < 3; ++selection)
         CheckItem(kPartitionRadios[selection], selection == m_nSelection);
     return true;
 }
 
-int CPageSelectPartitions::FirstOfferedSelection() const
+int CPageSelectPartitions::CheckedSelection() const
 {
     for (int selection = 0; selection < 3; ++selection)
-        if (IsOffered(GetItem(kPartitionRadios[selection])))
+        if (IsItemChecked(kPartitionRadios[selection]))
             return selection;
-    return m_nSelection;
+    return kNoSelection;
+}
+
+DWORD CPageSelectPartitions::Buttons() const
+{
+    return CheckedSelection() == kNoSelection ? PSWIZB_BACK : PSWIZB_BACK | PSWIZB_NEXT;
 }
 
 bool CPageSelectPartitions::OnSetActive()
 {
-    ActivateWizardPage(m_pWizard->PageTitle(IDS_TITLE_CONFIG_BUILDER), PSWIZB_BACK | PSWIZB_NEXT);
+    ActivateWizardPage(m_pWizard->PageTitle(IDS_TITLE_CONFIG_BUILDER), Buttons());
     return true;
+}
+
+bool CPageSelectPartitions::OnButtonClicked(int id)
+{
+    for (int radio : kPartitionRadios)
+        if (id == radio) {
+            m_pWizard->SetWizardButtons(Buttons());
+            return true;
+        }
+    return CWizardPage::OnButtonClicked(id);
 }
 
 bool CPageSelectPartitions::OnQueryCancel() { return ConfirmExit(); }
 
 LRESULT CPageSelectPartitions::OnWizardNext()
 {
+    int checked = CheckedSelection();
+    if (checked == kNoSelection)
+        return -1;
+    m_nSelection = checked;
     AppendPage(m_pWizard->m_pageDiskette);
-    for (int selection = 0; selection < 3; ++selection)
-        if (IsItemChecked(kPartitionRadios[selection]))
-            m_nSelection = selection;
     m_pApp->m_catalogue.Partitions = PartitionsOfSelection(m_nSelection);
     return 0;
 }

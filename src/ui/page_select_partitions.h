@@ -7,7 +7,9 @@ class CPageSelectPartitions : public CWizardPage {
 public:
     CPageSelectPartitions();
 
-    // 0 two partitions, 1 one partition, 2 the existing partitions.
+    static constexpr int kNoSelection = -1;
+    // 0 two partitions, 1 one partition, 2 the existing partitions; kNoSelection until the user
+    // chooses, when the catalogue's choice is not shown on this system.
     int m_nSelection = 0;
 
 protected:
@@ -15,7 +17,10 @@ protected:
     bool OnSetActive() override;
     bool OnQueryCancel() override;
     LRESULT OnWizardNext() override;
+    bool OnButtonClicked(int id) override;
 
 private:
-    int FirstOfferedSelection() const;
+    int CheckedSelection() const;
+    // Back, and Next once a radio is checked.
+    DWORD Buttons() const;
 };

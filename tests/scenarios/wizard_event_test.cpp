@@ -2,6 +2,7 @@
 // relaunched copy's wizard driven with the mouse and the keyboard, restarts simulated by starting
 // what the startup shortcut names.
 #include "install_scenario.h"
+#include "running_wizard.h"
 
 #include "framework/property_sheet.h"
 #include "engine/file_tree.h"
@@ -20,128 +21,7 @@
 
 namespace {
 
-using Names = std::vector<std::wstring>;
-const std::wstring kBase = L"Corvane Application and Driver Installer - Corvane X100";
-// The title of a CBCD or CTO CD's wizard.
-const std::wstring kSystemInstallBase = L"Corvane Application and Driver Installer - Configure to Order - Corvane X100";
-const std::wstring kAppTitle = L"Corvane Application and Driver Installer";
-const int kEmptyBox = 1, kCheckedBox = 2;
-const std::string kTagBytes("\x31\x30\x00\x00", 4);
-
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-// The wizard of the program's relaunched copy, and that copy's process.
-class RunningWizard {
-public:
-    explicit RunningWizard(InstallScenario& scenario, const std::wstring& base = kBase) : base_(base)
-    {
-        scenario.Start(L"");
-        // The program on the CD hands over to its copy in the temporary folder.
-        if (!scenario.WaitForEnd(30000))
-            return;
-        window_ = WaitForWindow(base_, 30000);
-        MessageBoxView box;
-        if (!window_) {
-            box = WaitForMessageBox(L"", 500);
-            ADD_FAILURE() << "no wizard; message box shown: " << Narrow(box.text);
-        }
-        // The copy that shows the wizard, or the box instead, which goes with the test.
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window_ ? window_ : box.window, &processId);
-        if (processId)
-            process_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
-    }
-    ~RunningWizard()
-    {
-        if (!process_)
-            return;
-        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0)
-            TerminateProcess(process_, 1);
-        CloseHandle(process_);
-    }
-    RunningWizard(const RunningWizard&) = delete;
-    RunningWizard& operator=(const RunningWizard&) = delete;
-
-    HWND window() const { return window_; }
-    bool Shows(const std::wstring& titleAfterBase) const
-    {
-        return WaitUntil([&] { return WindowText(window_) == base_ + titleAfterBase; }, 15000);
-    }
-    bool Choose(int radio) const
-    {
-        return PressButton(window_, radio) &&
-               WaitUntil([&] { return SendMessageW(FindControl(window_, radio), BM_GETCHECK, 0, 0) == BST_CHECKED; });
-    }
-    bool Next() const { return PressButton(window_, ID_WIZNEXT); }
-    // The program has ended after the wizard's install; false when it still runs.
-    bool Ended(DWORD timeout = 90000) const
-    {
-        if (process_ && WaitForSingleObject(process_, timeout) == WAIT_OBJECT_0) {
-            WaitForRestartPlayed();
-            return true;
-        }
-        ADD_FAILURE() << "the program did not end; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
-        return false;
-    }
-
-    // Leaves exactly the rows titled `titles` checked on the item-choice page, toggling the others
-    // with the space bar as a user would.
-    void CheckOnly(const Names& titles) const
-    {
-        HWND list = FindControl(window_, IDC_ITEM_LIST);
-        ASSERT_TRUE(list);
-        Names rows = ListRowTexts(list);
-        for (const std::wstring& title : titles)
-            ASSERT_NE(rows.end(), std::find(rows.begin(), rows.end(), title)) << Narrow(title);
-        for (size_t row = 0; row < rows.size(); ++row) {
-            int wanted = std::count(titles.begin(), titles.end(), rows[row]) ? kCheckedBox : kEmptyBox;
-            int index = static_cast<int>(row);
-            if (ListStateImage(list, index) != wanted)
-                ToggleListRow(list, index);
-            ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, index) == wanted; })) << Narrow(rows[row]);
-        }
-    }
-
-private:
-    std::wstring base_;
-    HWND window_ = nullptr;
-    HANDLE process_ = nullptr;
-};
-
-// The files directly in `folder`, by name, with their bytes.
-std::map<std::wstring, std::string> FilesIn(const std::wstring& folder)
-{
-    std::map<std::wstring, std::string> files;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0)
-            files[found.cFileName] = ReadFileBytes(folder + L"\\" + found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return files;
-}
-
-Names NamesOf(const std::map<std::wstring, std::string>& files)
-{
-    Names names;
-    for (const auto& file : files)
-        names.push_back(file.first);
-    return names;
-}
-
-// The dialog that follows a prepared boot diskette (the progress dialog has the same caption).
-HWND WaitForRestartDialog()
-{
-    HWND dialog = nullptr;
-    WaitUntil([&] {
-        dialog = WaitForWindow(kAppTitle, 200);
-        return dialog && FindControl(dialog, IDC_RESTART_INSTALL);
-    }, 60000);
-    return dialog && FindControl(dialog, IDC_RESTART_INSTALL) ? dialog : nullptr;
-}
 
 TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstAndResumes)
 {

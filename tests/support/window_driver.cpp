@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -354,6 +355,58 @@ void ToggleListRow(HWND list, int row)
     for (int i = 0; i < row; ++i)
         PostKey(list, VK_DOWN);
     PostKey(list, VK_SPACE);
+}
+
+HWND FocusedControl(HWND top)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool PressKeys(HWND top, std::initializer_list<WORD> chord)
+{
+    // As a user's click on the caption would: the window comes to the front and its thread's
+    // focus returns to it (a window shown while nobody looked may have none).
+    if (!FocusedControl(top)) {
+        DWORD own = GetCurrentThreadId(), target = GetWindowThreadProcessId(top, nullptr);
+        bool attached = own != target && AttachThreadInput(own, target, TRUE);
+        SetForegroundWindow(top);
+        SetActiveWindow(top);
+        if (!FocusedControl(top))
+            SetFocus(top);
+        if (attached)
+            AttachThreadInput(own, target, FALSE);
+    }
+    if (GetForegroundWindow() != top && !SetForegroundWindow(top))
+        return false;
+    std::vector<INPUT> inputs;
+    auto key = [&](WORD code, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = code;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    for (WORD code : chord)
+        key(code, 0);
+    for (auto code = std::rbegin(chord); code != std::rend(chord); ++code)
+        key(*code, KEYEVENTF_KEYUP);
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+bool TabTo(HWND top, HWND control, int presses, bool backwards)
+{
+    for (int press = 0; press < presses; ++press) {
+        if (FocusedControl(top) == control)
+            return true;
+        HWND before = FocusedControl(top);
+        bool sent = backwards ? PressKeys(top, {VK_SHIFT, VK_TAB}) : PressKeys(top, {VK_TAB});
+        if (!sent || !WaitUntil([&] { return FocusedControl(top) != before; }))
+            return false;
+    }
+    return FocusedControl(top) == control;
 }
 
 StartedProgram::StartedProgram(const std::wstring& commandLine)

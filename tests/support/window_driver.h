@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,18 @@ int ListStateImage(HWND list, int row);
 // Moves the list's focus to `row` with Home and Down, then presses and releases the space bar.
 // The keys are posted: wait for the effect.
 void ToggleListRow(HWND list, int row);
+
+// Real key presses: `top` is brought to the foreground, and the keys go through the system's
+// input queue to whichever of its controls has the focus, as a user's do. A chord such as Alt+D
+// is {VK_MENU, 'D'}: pressed in order, released in reverse. The keys are queued: wait for the
+// effect.
+bool PressKeys(HWND top, std::initializer_list<WORD> chord);
+
+// The control that has the keyboard focus in `top`'s thread; null when none.
+HWND FocusedControl(HWND top);
+// Presses Tab (or Shift+Tab) until `control` has the focus, at most `presses` times, each time
+// waiting for the focus to move. False when it never got there.
+bool TabTo(HWND top, HWND control, int presses = 30, bool backwards = false);
 
 // A program started for a test. One still running when the object goes is ended, so that a
 // failed test leaves nothing behind for the next.

@@ -1,5 +1,6 @@
 // Context help: where the HTML Help component is looked for, that a failed lookup stays failed,
 // and which pages open the help file on a right click on their controls.
+#include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
 #include "saved_registry_value.h"
@@ -97,6 +98,7 @@ TEST_F(WizardTest, RightClickOnAControlOpensHelpWherePagesOfferIt)
         std::wstring title;
         int control;
         bool helps;
+        int installType = InstallRestore;
     } cases[] = {
         {"install type", nullptr, kBaseTitle, IDC_TYPE_REINSTALL, true},
         {"partitions", [](CWizardInstall& w) -> CWizardPage& { return w.m_pageSelectPartitions; },
@@ -105,10 +107,17 @@ TEST_F(WizardTest, RightClickOnAControlOpensHelpWherePagesOfferIt)
          TitleOf(IDS_TITLE_RESTORE_DEFAULT), IDC_CONFIRM_BUTTON, false},
         {"diskette", [](CWizardInstall& w) -> CWizardPage& { return w.m_pageDiskette; },
          TitleOf(IDS_TITLE_RESTORE_DEFAULT), IDC_DISKETTE_HEADING, false},
+        {"automatic or manual", [](CWizardInstall& w) -> CWizardPage& { return w.m_pageSelectAppsType; },
+         TitleOf(IDS_TITLE_APPS_INSTALL), IDC_MANUAL_INSTALL, true},
+        {"item choice", [](CWizardInstall& w) -> CWizardPage& { return w.m_pageSelectApps; },
+         TitleOf(IDS_TITLE_CONFIG_BUILDER), IDC_DEFAULT_CONFIGURATION, true, InstallBuilder},
+        {"applications confirmation", [](CWizardInstall& w) -> CWizardPage& { return w.m_pageConfirmApps; },
+         TitleOf(IDS_TITLE_AUTO_APPS_INSTALL), IDC_CONFIRM_APPS_HEADING, true, InstallApps},
     };
     size_t expectedCalls = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app.m_nInstallType = c.installType;
         auto user = [&](HWND sheet) {
             ASSERT_TRUE(ShowsControl(sheet, c.control));
             HWND page = GetParent(FindControl(sheet, c.control));

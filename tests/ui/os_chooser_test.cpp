@@ -559,15 +559,6 @@ TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
     });
 }
 
-// The control of `window`'s thread that has the keyboard focus.
-int FocusedControl(HWND window)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-    return info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0;
-}
-
 // The arrow keys move the choice from radio to radio, round the group, and nowhere else.
 TEST_F(Chooser, ArrowKeysMoveTheChoiceRoundTheRadios)
 {
@@ -595,7 +586,7 @@ TEST_F(Chooser, ArrowKeysMoveTheChoiceRoundTheRadios)
             PostMessageW(from, WM_KEYUP, move.key, 0);
             EXPECT_TRUE(WaitUntil([&] {
                 return IsChecked(window, move.to) && ControlText(window, IDC_OSSEL_STATUS) == move.status;
-            })) << "focus went to control " << FocusedControl(window);
+            })) << "focus went to control " << GetDlgCtrlID(FocusedControl(window));
         }
         EXPECT_TRUE(PressButton(window, IDCANCEL));
         EXPECT_TRUE(WaitForWindowGone(window));

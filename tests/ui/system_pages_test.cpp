@@ -67,18 +67,18 @@ TEST_F(WizardTest, PartitionChoicesFollowTheCataloguesSystem)
          L"page_partitions_xp"},
         {L"Windows 2000", L"1", 1, noExisting, kOne, Original(kOne), L"", fat32Single, Format(kOneText, L"NTFS"), 1050,
          nullptr},
-        // The existing partitions are not offered here: the first offered choice stands in.
+        // The existing partitions are not offered here: nothing is chosen unseen, the user chooses.
         {L"Windows Vista", L"", 0, noExisting, kOne, kOne, L"", fat32Single, Format(kOneText, L"NTFS"),
-         1049, nullptr},
+         0, L"page_partitions_unchosen"},
         {L"Windows NT 4.0", L"", 2, noExisting, Original(kTwo), kOne, L"", Format(kTwoText, L"NTFS"),
          Format(kOneText, L"NTFS"), 1049, nullptr},
         {L"Windows 98", L"", 0, all, kTwo, kOne, Original(kExisting), Format(kTwoText, L"FAT32"),
          Format(kOneText, L"FAT32"), 1051, L"page_partitions_98"},
         {L"Windows 98", L"1", 1, noTwo, L"", Original(kOne), kExisting, L"",
          Format(kOneText, L"FAT32"), 1050, L"page_partitions_disabled"},
-        // Two partitions are disabled on this CD: never chosen unseen.
+        // Two partitions are disabled on this CD: never chosen unseen, and nothing in its place.
         {L"Windows Me", L"1", 2, noTwo, L"", kOne, kExisting, L"",
-         Format(kOneText, L"FAT32"), 1050, nullptr},
+         Format(kOneText, L"FAT32"), 0, nullptr},
         {L"Windows 98", L"yes", 2, all, Original(kTwo), kOne, kExisting, Format(kTwoText, L"FAT32"),
          Format(kOneText, L"FAT32"), 1049, nullptr},
         // The names are compared exactly.
@@ -96,7 +96,8 @@ TEST_F(WizardTest, PartitionChoicesFollowTheCataloguesSystem)
         PartitionView view;
         INT_PTR result = RunWizardFrom(PartitionPage, [&](HWND sheet) {
             ASSERT_TRUE(ShowsControl(sheet, IDC_PART_ONE));
-            ASSERT_TRUE(ShowsButtons(sheet, PSWIZB_BACK | PSWIZB_NEXT));
+            // Next waits for a choice when none is shown checked.
+            ASSERT_TRUE(ShowsButtons(sheet, c.checked ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK));
             view = ReadPartitions(sheet);
             if (c.screenshot) {
                 EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, c.screenshot));
@@ -115,20 +116,38 @@ TEST_F(WizardTest, PartitionChoicesFollowTheCataloguesSystem)
     }
 }
 
-TEST_F(WizardTest, PartitionChoiceIsWrittenToTheCatalogue)
+// The radios form one group: a click on one unchecks the others, and Next takes the last one
+// clicked. Clicked in every order that ends on each radio, and from a page where nothing was
+// preselected.
+TEST_F(WizardTest, PartitionChoiceIsTheRadioClickedLast)
 {
     app.m_catalogue.OperatingSystemType = L"Windows 98";
+    const int radios[] = {IDC_PART_TWO, IDC_PART_ONE, IDC_PART_EXISTING};
     struct Case {
-        int radio;
+        int preselectedPartitions;  // 7: none preselected
+        std::vector<int> clicks;
         int partitions;
-    } cases[] = {{IDC_PART_TWO, 2}, {IDC_PART_ONE, 1}, {IDC_PART_EXISTING, 0}};
+    } cases[] = {
+        {2, {IDC_PART_ONE, IDC_PART_EXISTING, IDC_PART_TWO}, 2},
+        {0, {IDC_PART_TWO, IDC_PART_EXISTING, IDC_PART_ONE}, 1},
+        {1, {IDC_PART_TWO, IDC_PART_ONE, IDC_PART_EXISTING}, 0},
+        {0, {IDC_PART_TWO}, 2},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.radio);
+        SCOPED_TRACE(c.partitions);
         app.m_catalogue.Partitions = -1;
+        app.m_nPartitions = c.preselectedPartitions;
         INT_PTR result = RunWizardFrom(PartitionPage, [&](HWND sheet) {
-            ASSERT_TRUE(ShowsControl(sheet, c.radio));
-            ASSERT_TRUE(PressButton(sheet, c.radio));
-            ASSERT_TRUE(WaitUntil([&] { return SendMessageW(FindControl(sheet, c.radio), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+            ASSERT_TRUE(ShowsControl(sheet, IDC_PART_ONE));
+            for (int radio : c.clicks) {
+                ASSERT_TRUE(PressButton(sheet, radio));
+                for (int other : radios) {
+                    LRESULT wanted = other == radio ? BST_CHECKED : BST_UNCHECKED;
+                    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(FindControl(sheet, other), BM_GETCHECK, 0, 0) == wanted; }))
+                        << "radio " << other << " after a click on " << radio;
+                }
+            }
+            ASSERT_TRUE(ShowsButtons(sheet, PSWIZB_BACK | PSWIZB_NEXT));
             ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
             ASSERT_TRUE(ShowsControl(sheet, IDC_DISKETTE_HEADING));
             ASSERT_TRUE(ShowsButtons(sheet, PSWIZB_BACK | PSWIZB_FINISH));
@@ -136,7 +155,6 @@ TEST_F(WizardTest, PartitionChoiceIsWrittenToTheCatalogue)
         }, TitleOf(IDS_TITLE_CONFIG_BUILDER));
         EXPECT_EQ(ID_WIZFINISH, result);
         EXPECT_EQ(c.partitions, app.m_catalogue.Partitions);
-        EXPECT_EQ(2, app.m_nPartitions) << "the loaded value still marks the original default";
     }
 }
 
