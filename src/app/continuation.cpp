@@ -1,5 +1,6 @@
 #include "app/continuation.h"
 
+#include "app/config_registry.h"
 #include "app/install_app.h"
 #include "app/resume_check.h"
 #include "app/startup_shortcut.h"
@@ -23,6 +24,7 @@
 namespace {
 
 const wchar_t kCheckField[] = L" check=";
+const wchar_t kRunUnderWay[] = L"RunUnderWay";
 const HistoryRun kRuns[] = {HistoryRun::Applications, HistoryRun::Silent, HistoryRun::Custom};
 
 // A decimal number exactly as Format("%d") writes it.
@@ -278,16 +280,22 @@ void ReadResumeState(CInstallApp& app)
     // Only the system install runs of CBCD and CTO mode leave a catalogue copy.
     const bool copyIsOurs = Modes().CBCDMode || Modes().CTOMode;
     if (!app.m_bAuto) {
+        DeleteConfigValue(kRunUnderWay);
         DeleteFileW(continuePath.c_str());
         if (copyIsOurs)
             DeleteFileW(copyPath.c_str());
         return;
     }
     const bool continuePresent = FileExists(continuePath);
-    // The runs save their state before they make the shortcut: a shortcut alone means it was lost.
-    const bool shortcutPresent = FileExists(StartupShortcutPath(app.m_nOSType));
-    if (!continuePresent && !(copyIsOurs && FileExists(copyPath)) && !shortcutPresent)
+    // A shortcut with no state at all is a fresh run cut before its first save; with the note of
+    // a run under way, the state was lost.
+    std::wstring noted;
+    const bool underWay = ReadConfigValue(kRunUnderWay, noted) && FileExists(StartupShortcutPath(app.m_nOSType));
+    if (!continuePresent && !(copyIsOurs && FileExists(copyPath)) && !underWay) {
+        DeleteConfigValue(kRunUnderWay);
+        DeleteStartupShortcut(app);
         return;
+    }
     app.m_bResumed = true;
     if (!continuePresent)
         return RefuseResumeState(app, IDS_RESUME_FILE_MISSING, continuePath);
@@ -310,6 +318,10 @@ void ReadResumeState(CInstallApp& app)
         return ResumeOnCatalogueCopy(app, state.copyCheck);
     }
 }
+
+void NoteRunUnderWay(HistoryRun run) { WriteConfigValue(kRunUnderWay, HistoryRunName(run)); }
+
+void ForgetRunUnderWay() { DeleteConfigValue(kRunUnderWay); }
 
 bool QueueFitsCatalogue(const CInstallApp& app, const CInstallObjectArray& catalogue)
 {

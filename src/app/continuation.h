@@ -40,12 +40,18 @@ bool ParseContinueFileContents(const std::wstring& contents, ResumeState& state)
 bool WriteContinueFile(const CInstallApp& app, const ResumeState& state);
 
 // Start-up (continuation file and catalogue copy). Without "AUTO" both files are stale and are
-// deleted unread. In automatic mode, when neither is there nor the startup shortcut that would
-// resume them, nothing resumes (a fresh automatic run). Otherwise the files are left in place (the resumed run replaces them, and a
+// deleted unread. In automatic mode, when neither is there, nothing resumes (a fresh automatic
+// run; the startup shortcut is deleted), unless the note of a run under way and the shortcut say
+// the state was lost. Otherwise the files are left in place (the resumed run replaces them, and a
 // cut before it has must find them again) and m_resumeRun names the run that wrote them, with
 // m_arrContinue, m_nContinueValue, m_arrInterrupted and m_nCutDuring filled, or Refused with
 // m_strResumeDamage saying which file is missing or damaged.
 void ReadResumeState(CInstallApp& app);
+
+// A run notes in the program's registry key that it is under way once its state is first saved,
+// and forgets it once its state is gone at its end.
+void NoteRunUnderWay(HistoryRun run);
+void ForgetRunUnderWay();
 
 // True when every queued index names an item of `catalogue`.
 bool QueueFitsCatalogue(const CInstallApp& app, const CInstallObjectArray& catalogue);

@@ -373,16 +373,23 @@ bool CInstallApp::PrepareRun()
         return false;
     }
     ReadContinuation();
-    PrepareEnvironment();
+    PrepareRestartAndEnvironment();
     return true;
 }
 
 // Which run resumes, on what queue, is decided by what the interrupted run left.
 void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
 
-// The startup shortcut is made by the install runs, once the state it resumes from is saved: a
-// shortcut found without that state means the state was lost, not that a fresh run is wanted.
-void CInstallApp::PrepareEnvironment() { ApplyEnvironmentFile(*this); }
+// The shortcut is in place before any run can restart the machine. The wizard removes it before
+// it shows (a run chosen there makes its own once its state is saved, so that a cut before
+// that cannot start a fresh run over the catalogue's own choice), so start-up does not make it
+// for the wizard.
+void CInstallApp::PrepareRestartAndEnvironment()
+{
+    if (!m_bCustom && !DispatchesToWizard())
+        CreateStartupShortcut(*this);
+    ApplyEnvironmentFile(*this);
+}
 
 void CInstallApp::CleanUp()
 {

@@ -114,7 +114,7 @@ private:
     void CleanUp();                     // step 30
 
     void ReadContinuation();            // steps 25 and 26
-    void PrepareEnvironment();          // step 28
+    void PrepareRestartAndEnvironment(); // the startup shortcut and the CD's environment file
 
     void RecomputeCDExePath();
     void RecomputeCatalogPath();

@@ -117,8 +117,9 @@ bool InstallRun::Run()
         BuildFreshQueue();
     RecordRunStart();
     RecordCutItem();
-    // Saved before anything may restart the machine; the shortcut that resumes it comes after.
+    // Saved before anything may restart the machine.
     SaveResumeState(app_.m_nContinueValue);
+    NoteRunUnderWay(kind_.history);
     dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
     dialog_->PlayAnimation();
     if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
@@ -429,6 +430,7 @@ void InstallRun::Complete()
     DeleteFileW(ContinueFilePath(app_).c_str());
     if (kind_.writeCatalogueCopy)
         DeleteFileW(CatalogueCopyPath(app_).c_str());
+    ForgetRunUnderWay();
     if (kind_.useWorkFolder && workFolderUsable_)
         LeaveCleanupBatch();
 }

@@ -1,5 +1,6 @@
 #include "app/continuation.h"
 
+#include "app/config_registry.h"
 #include "app/install_app.h"
 #include "app/resume_check.h"
 #include "app/startup_shortcut.h"
@@ -41,6 +42,7 @@ protected:
     ~Continuation() override
     {
         DeleteStartupShortcut(app);
+        ForgetRunUnderWay();
         CatalogueEnv() = savedEnvironment;
         Modes() = ModeFlags();
     }
@@ -152,20 +154,40 @@ TEST_F(Continuation, StartWithoutAutoDeletesBothFilesUnread)
     EXPECT_FALSE(PathExists(CopyFile()));
 }
 
-// The runs make the shortcut only once their state is saved: a shortcut alone means it was lost.
-TEST_F(Continuation, AutomaticStartWithoutStateIsFreshUnlessTheShortcutExpectsOne)
+// Without any state an automatic start is a fresh run (one cut before its first save starts
+// again), unless the note of a run under way says the state was lost.
+TEST_F(Continuation, AutomaticStartWithoutStateIsFreshUnlessARunWasUnderWay)
 {
-    for (bool shortcut : {false, true}) {
-        SCOPED_TRACE(shortcut ? "shortcut" : "no shortcut");
-        if (shortcut) {
+    struct Case {
+        const char* name;
+        bool shortcut, noted;
+        ResumeRun run;
+    } cases[] = {
+        {"nothing", false, false, ResumeRun::None},
+        {"cut before the first save", true, false, ResumeRun::None},
+        {"a note left by a run that ended", false, true, ResumeRun::None},
+        {"the state lost", true, true, ResumeRun::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shortcut) {
             ASSERT_TRUE(CreateStartupShortcut(app));
         }
+        if (c.noted)
+            NoteRunUnderWay(HistoryRun::Applications);
         CInstallApp started;
         ReadAsAutomaticStart(started);
-        EXPECT_EQ(shortcut, started.m_bResumed);
-        EXPECT_EQ(shortcut ? ResumeRun::Refused : ResumeRun::None, started.m_resumeRun);
-        EXPECT_EQ(shortcut ? Format(ResourceString(IDS_RESUME_FILE_MISSING), ContinueFile()) : L"",
+        EXPECT_EQ(c.run, started.m_resumeRun);
+        EXPECT_EQ(c.run == ResumeRun::Refused ? Format(ResourceString(IDS_RESUME_FILE_MISSING), ContinueFile()) : L"",
                   started.m_strResumeDamage);
+        if (c.run == ResumeRun::None) {
+            // The note is stale, and the shortcut is made again by the fresh run.
+            std::wstring note;
+            EXPECT_FALSE(ReadConfigValue(L"RunUnderWay", note));
+            EXPECT_FALSE(PathExists(StartupShortcutPath(app.m_nOSType)));
+        }
+        DeleteStartupShortcut(app);
+        ForgetRunUnderWay();
     }
 }
 
@@ -320,8 +342,9 @@ TEST_F(Continuation, DamagedResumeFilesResumeAsWrittenOrAreRefused)
         }
         ASSERT_TRUE(WriteContinueFile(app, state));
         const std::string continueBytes = ReadFileBytes(ContinueFile());
-        // The log-on that reads them was started by the shortcut.
+        // The log-on that reads them was started by the shortcut of a run under way.
         ASSERT_TRUE(CreateStartupShortcut(app));
+        NoteRunUnderWay(r.run);
         // The custom run's queue names the copy's sections, which lie in catalogue order here.
         const IndexList queue = state.queue;
 

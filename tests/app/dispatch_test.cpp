@@ -44,7 +44,7 @@ std::wstring RunOnceCleanup()
 }
 
 enum class Mode { Normal, CBCD, CTO };
-enum class Left { Nothing, ApplicationsState, CustomState, DamagedState, ShortcutOnly };
+enum class Left { Nothing, ApplicationsState, CustomState, DamagedState, ShortcutOnly, StateLost };
 
 struct DispatchCase {
     const char* name;
@@ -78,6 +78,7 @@ protected:
     {
         Overrides().exitWindowsEx = RealOverrides().exitWindowsEx;
         Modes() = ModeFlags();
+        ForgetRunUnderWay();
         CatalogueEnv() = savedEnvironment;
         DeleteTree(L"c:\\KTLXTMP");
         DeleteFileW(L"C:\\CBCDDEL.BAT");
@@ -107,6 +108,10 @@ protected:
         switch (left) {
         case Left::Nothing: return;
         case Left::ShortcutOnly: ASSERT_TRUE(CreateStartupShortcut(app)); return;
+        case Left::StateLost:
+            ASSERT_TRUE(CreateStartupShortcut(app));
+            NoteRunUnderWay(HistoryRun::Applications);
+            return;
         case Left::ApplicationsState:
         case Left::DamagedState: break;
         case Left::CustomState:
@@ -127,6 +132,7 @@ protected:
             break;
         }
         ASSERT_TRUE(WriteContinueFile(app, state));
+        NoteRunUnderWay(state.run);
         if (left == Left::DamagedState) {
             std::string bytes = ReadFileBytes(ContinueFilePath(app));
             bytes[6] = '2';  // the position: ",0,1,2,2"
@@ -188,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"NormalDamaged", Mode::Normal, Left::DamagedState, {},
                      L"[applications] resume refused: the saved installation state %s is damaged; nothing installed",
                      true, {}},
-        DispatchCase{"NormalShortcutWithoutState", Mode::Normal, Left::ShortcutOnly, {},
+        // Cut after start-up made the shortcut, before the run's first save: the run starts afresh.
+        DispatchCase{"NormalCutBeforeTheFirstSave", Mode::Normal, Left::ShortcutOnly, {L"A", L"B", L"C"},
+                     kApplicationsDone, false, {EWX_REBOOT}},
+        DispatchCase{"NormalStateLost", Mode::Normal, Left::StateLost, {},
                      L"[applications] resume refused: the saved installation state %s is missing; nothing installed",
                      true, {}},
         // A system install has nothing to run without the Configuration Builder's list.

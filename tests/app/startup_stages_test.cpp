@@ -22,7 +22,7 @@ struct StartupStageAccess {
     static void PublishEnvironment(CInstallApp& app) { app.PublishEnvironment(); }
     static void ReadContinuation(CInstallApp& app) { app.ReadContinuation(); }
     static void LoadAutoInstallCatalogue(CInstallApp& app) { app.LoadAutoInstallCatalogue(); }
-    static void PrepareEnvironment(CInstallApp& app) { app.PrepareEnvironment(); }
+    static void PrepareRestartAndEnvironment(CInstallApp& app) { app.PrepareRestartAndEnvironment(); }
     static void CleanUp(CInstallApp& app) { app.CleanUp(); }
 };
 
@@ -270,17 +270,22 @@ TEST_F(StartupStages, SilentRunFitsItsQueueToTheAutomaticInstallCatalogue)
     CatalogueEnv() = savedEnvironment;
 }
 
-// The runs make the shortcut once their state is saved; start-up makes none, in any mode.
-TEST_F(StartupStages, CDsEnvironmentAppliedAndNoShortcutBeforeTheRun)
+// The wizard removes the shortcut before it shows, so only a run without it gets one here.
+TEST_F(StartupStages, ShortcutForARunWithoutTheWizardUnlessCustomAndTheCDsEnvironment)
 {
     WriteFileBytes(cd / L"BIN\\CENV.BAT", Utf16Bytes(L"set CENV_STAGE=applied\r\n"));
-    for (bool automatic : {true, false}) {
-        SCOPED_TRACE(automatic);
+    struct Case {
+        bool custom, automatic, shortcut;
+    } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "custom " << c.custom << ", automatic " << c.automatic);
         SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
-        app.m_bAuto = automatic;
-        StartupStageAccess::PrepareEnvironment(app);
-        EXPECT_FALSE(ShortcutExists());
+        app.m_bCustom = c.custom;
+        app.m_bAuto = c.automatic;
+        StartupStageAccess::PrepareRestartAndEnvironment(app);
+        EXPECT_EQ(c.shortcut, ShortcutExists());
         EXPECT_EQ(L"applied", EnvironmentValue(L"CENV_STAGE"));
+        DeleteStartupShortcut(app);
     }
     SetEnvironmentVariableW(L"CENV_STAGE", nullptr);
 }

@@ -109,6 +109,7 @@ void RemoveRunState()
     DeleteFileW((SystemTempPath() + L"CONTINUE.ST").c_str());
     DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());
     DeleteFileW(StartupShortcutPath(kInstallerOS).c_str());
+    ForgetRunUnderWay();
 }
 
 InstallScenario::InstallScenario() : wmi_(kMachine), cdRoot_(L"Software\\VazizoVodiduv", L"CDRoot")
