@@ -1,6 +1,8 @@
 // Power cuts through a six-item automatic install with a restart after the third: INSTALL.EXE is
-// killed with its installer at random moments and right after each write of its resume state,
-// then every log-on that follows starts what the startup shortcut names, until nothing does.
+// killed with its installer right after each write of its resume state and at random moments
+// between its first write (the startup shortcut) and the run's end (a cut before the program has
+// written anything leaves nothing that could start it again), then every log-on that follows
+// starts what the startup shortcut names, until nothing does.
 //
 //   power_cut.exe [random cuts, default 300] [seed]
 //
@@ -68,8 +70,17 @@ void RunUntilCut(InstallScenario& scenario, const Cut& cut)
     scenario.Kill();
 }
 
-void Count(const InstallScenario& scenario, const Names& notices, int logOns, Tally& tally)
+std::string Joined(const Names& names)
 {
+    std::string text;
+    for (const std::wstring& name : names)
+        text += std::string(name.begin(), name.end());
+    return text.empty() ? "-" : text;
+}
+
+void Count(const InstallScenario& scenario, const Cut& cut, const Names& notices, int logOns, Tally& tally)
+{
+    const Tally before = tally;
     Names started = scenario.Started(), installed = scenario.Installed();
     for (const ScenarioItem& item : kItems) {
         auto starts = std::count(started.begin(), started.end(), item.name);
@@ -86,6 +97,12 @@ void Count(const InstallScenario& scenario, const Names& notices, int logOns, Ta
     }
     if (logOns > kMostLogOns)
         ++tally.loops;
+    if (tally.installedTwice != before.installedTwice || tally.lost != before.lost || tally.loops != before.loops ||
+        tally.silent != before.silent)
+        std::cout << "cut " << (cut.write ? "after write " + std::to_string(cut.write)
+                                          : "at " + std::to_string(cut.delay) + " ms")
+                  << ": started " << Joined(started) << ", installed " << Joined(installed) << ", "
+                  << notices.size() << " notice(s), " << logOns << " log-on(s)" << std::endl;
 }
 
 void CutAndResume(const Cut& cut, Tally& tally)
@@ -100,11 +117,12 @@ void CutAndResume(const Cut& cut, Tally& tally)
         ++logOns;
     }
     ++tally.cuts;
-    Count(scenario, notices, logOns, tally);
+    Count(scenario, cut, notices, logOns, tally);
 }
 
-// The writes of one whole run, and how long it takes, measured once without a cut.
-int WritesOfAWholeRun(DWORD& milliseconds)
+// The writes of one whole run, when the first came and how long the run took, measured once
+// without a cut.
+int WritesOfAWholeRun(DWORD& firstWrite, DWORD& milliseconds)
 {
     InstallScenario scenario;
     scenario.MakeCD(CDKind::Applications, kItems, kInstallerMilliseconds);
@@ -115,8 +133,8 @@ int WritesOfAWholeRun(DWORD& milliseconds)
     for (int starts = 1; starts <= kMostLogOns;) {
         Sleep(1);
         std::string now = ResumeFiles(scenario);
-        if (now != last)
-            ++writes;
+        if (now != last && ++writes == 1)
+            firstWrite = GetTickCount() - start;
         last = now;
         if (scenario.Running())
             continue;
@@ -136,14 +154,14 @@ Tally g_tally;
 
 TEST(PowerCut, EveryWriteAndRandomMoments)
 {
-    DWORD runMilliseconds = 0;
-    const int writes = WritesOfAWholeRun(runMilliseconds);
+    DWORD firstWrite = 0, runMilliseconds = 0;
+    const int writes = WritesOfAWholeRun(firstWrite, runMilliseconds);
     std::cout << "a whole run: " << writes << " writes of the resume state in " << runMilliseconds << " ms"
               << std::endl;
     for (int write = 1; write <= writes; ++write)
         CutAndResume({0, write}, g_tally);
     std::mt19937 random(g_seed);
-    std::uniform_int_distribution<DWORD> moment(0, runMilliseconds);
+    std::uniform_int_distribution<DWORD> moment(firstWrite, runMilliseconds);
     for (int i = 0; i < g_randomCuts; ++i) {
         CutAndResume({moment(random), 0}, g_tally);
         if ((i + 1) % 25 == 0)
