@@ -185,7 +185,7 @@ void CInstallApp::DispatchWizard()
     }
     SetImageStateFor(*this, ImageStateRelease);
     // On a factory machine the setup image state is released first; a restart the user was told
-    // of (string 22 answered OK, the reinstall's restart from the CD) is then kept.
+    // of (the restart question answered OK, the reinstall's restart from the CD) is then kept.
     if (m_nRestartMode == RestartRequested)
         RestartStep(*this);
 }

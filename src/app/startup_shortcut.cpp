@@ -71,8 +71,7 @@ bool ReplaceShortcut(const std::wstring& linkPath, const std::wstring& target)
         DeleteFileW(pending.c_str());
         return true;
     }
-    saved = saved && MoveFileExW(pending.c_str(), linkPath.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
+    saved = saved && MoveOver(pending, linkPath);
     if (!saved)
         DeleteFileW(pending.c_str());
     return saved;

@@ -470,7 +470,7 @@ bool InstallRun::FinishRun(bool allPositionsDone)
 }
 
 // The restart or shutdown that follows the run, as far as it is decided here. True when the user
-// was asked string 22 and agreed.
+// was asked to restart and agreed.
 bool InstallRun::DecideEndOfRunRestart()
 {
     bool agreed = false;
@@ -483,8 +483,9 @@ bool InstallRun::DecideEndOfRunRestart()
         app_.m_nBootDevice = BootDeviceNone;
         agreed = true;
     }
-    // What the run hands on; the restart step records nothing of its own.
-    if (app_.m_nRestartMode != RestartNone && (agreed || stopRequest_ == StopNone))
+    // Recorded only where it comes: a factory (CTO) machine gets no restart the user was not asked
+    // for, and a stopped run none at all.
+    if (app_.m_nRestartMode != RestartNone && (agreed || (stopRequest_ == StopNone && !Modes().CTOMode)))
         history_.EndOfRunRestart(app_.m_nRestartMode == ShutdownRequested, true);
     return agreed;
 }

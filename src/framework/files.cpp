@@ -33,3 +33,16 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
     CloseHandle(file);
     return true;
 }
+
+bool MoveOver(const std::wstring& from, const std::wstring& to)
+{
+    const int attempts = 40;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        if (attempt == attempts || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+            return false;
+        Sleep(50);
+    }
+}

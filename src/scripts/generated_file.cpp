@@ -1,6 +1,7 @@
 #include "scripts/generated_file.h"
 
 #include "app/resume_check.h"
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
 
@@ -64,8 +65,7 @@ bool GeneratedFile::Close()
     handle_ = INVALID_HANDLE_VALUE;
     if (pendingPath_.empty())
         return true;
-    bool replaced = flushed && MoveFileExW(pendingPath_.c_str(), path_.c_str(),
-                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    bool replaced = flushed && MoveOver(pendingPath_, path_);
     if (!replaced)
         DeleteFileW(pendingPath_.c_str());
     pendingPath_.clear();
