@@ -311,7 +311,7 @@ void InstallScenario::ReleaseInstanceName()
     instanceName_ = nullptr;
 }
 
-bool InstallScenario::RestartFromShortcut()
+bool InstallScenario::StartFromShortcut()
 {
     EndWhatWineRestarted();
     std::optional<ShortcutCommand> shortcut = Shortcut();
@@ -319,17 +319,15 @@ bool InstallScenario::RestartFromShortcut()
         return false;
     ReleaseInstanceName();
     program_ = std::make_unique<StartedProgram>(L"\"" + shortcut->target + L"\" " + shortcut->arguments);
-    return WaitForEnd();
+    return true;
 }
+
+bool InstallScenario::RestartFromShortcut() { return StartFromShortcut() && WaitForEnd(); }
 
 bool InstallScenario::RestartFromShortcutNoting(std::vector<std::wstring>& notices)
 {
-    EndWhatWineRestarted();
-    std::optional<ShortcutCommand> shortcut = Shortcut();
-    if (!shortcut)
+    if (!StartFromShortcut())
         return false;
-    ReleaseInstanceName();
-    program_ = std::make_unique<StartedProgram>(L"\"" + shortcut->target + L"\" " + shortcut->arguments);
     for (DWORD start = GetTickCount(); GetTickCount() - start < 90000;) {
         if (program_->WaitForExit(100)) {
             HoldInstanceNameForARestart();

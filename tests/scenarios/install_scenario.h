@@ -90,6 +90,7 @@ public:
 
 private:
     std::vector<std::wstring> LoggedNames(const char* event) const;
+    bool StartFromShortcut();
     std::wstring ItemCommand(const ScenarioItem& item) const;
 
     TestWmiRegistration wmi_;

@@ -246,6 +246,22 @@ void ExpectResumedToTheEnd(InstallScenario& scenario, const wchar_t* run)
     ExpectHistoryOfRestartedRun(scenario, run, kLevelOrder, 1);
 }
 
+// The automatic applications install of the items titled `titles`, chosen and finished.
+void InstallAutomatically(const RunningWizard& wizard, const Names& titles)
+{
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
+    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
+    wizard.CheckOnly(titles);
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+}
+
 class SystemInstallModeCD : public ::testing::TestWithParam<CDKind> {};
 
 TEST_P(SystemInstallModeCD, WizardApplicationsInstallResumesAsTheApplicationsInstall)
@@ -254,17 +270,7 @@ TEST_P(SystemInstallModeCD, WizardApplicationsInstallResumesAsTheApplicationsIns
     scenario.MakeCD(GetParam(), kLevelItems);
     RunningWizard wizard(scenario, kSystemInstallBase);
     ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
-    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
-    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
-    wizard.CheckOnly(kAllTitles);
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
-    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_NO_FATAL_FAILURE(InstallAutomatically(wizard, kAllTitles));
     ASSERT_TRUE(wizard.Ended());
 
     ExpectWaitingForTheRestart(scenario);
@@ -318,17 +324,7 @@ TEST_P(RestartPromise, ToldAndAgreedRestartComes)
     const std::wstring base = GetParam() == CDKind::Applications ? kBase : kSystemInstallBase;
     RunningWizard wizard(scenario, base);
     ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
-    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
-    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
-    wizard.CheckOnly({L"Item A", L"Item B"});
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
-    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_NO_FATAL_FAILURE(InstallAutomatically(wizard, {L"Item A", L"Item B"}));
     EXPECT_TRUE(AnswerMessageBox(L"the system will now restart", IDOK, 60000).window) << "no restart question";
     ASSERT_TRUE(wizard.Ended());
 
