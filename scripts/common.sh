@@ -7,7 +7,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 PACKAGES="cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-wine wine64 wine32:i386 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick fp-utils"
+wine wine64 wine32:i386 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick fp-utils binutils"
 
 ensure_packages() {
   local missing=""

@@ -316,6 +316,9 @@ void ReadResumeState(CInstallApp& app)
         return;
     case HistoryRun::Custom:
         return ResumeOnCatalogueCopy(app, state.copyCheck);
+    case HistoryRun::Manual:
+        // A manual install is not resumed; no run writes this.
+        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
     }
 }
 

@@ -21,20 +21,24 @@ const wchar_t kContinuationCatalogue[] = L"INSTALL.INI";
 using SystemReader = bool (*)(const SectionReader&, CInstallObjectArray&);
 
 // No name at all, or more than the platform's buffer holds (the count it reports then), is a
-// broken file.
+// broken file; nothing can be read past it.
 bool ReadableSectionNames(const ProfileReader& profile)
 {
     size_t length = profile.SectionNamesLength();
-    if (length == 0 || length == ProfileReader::kBufferSize - 2)
-        return CatalogueMessage(IDS_CATALOGUE_SECTION_NAMES_BROKEN, CatalogueFileName());
+    if (length == 0 || length == ProfileReader::kBufferSize - 2) {
+        CatalogueMessage(TextLocation{1, 1}, IDS_CATALOGUE_SECTION_NAMES_BROKEN, CatalogueFileName());
+        return false;
+    }
     return true;
 }
 
 // The file must exist and its section names must be readable.
 bool OpenCatalogue(const std::wstring& path, ProfileReader& profile)
 {
-    if (!FileExists(path))
-        return CatalogueMessage(IDS_CATALOGUE_NOT_FOUND, path, CatalogueEnv().exeName);
+    if (!FileExists(path)) {
+        CatalogueMessage(TextLocation(), IDS_CATALOGUE_NOT_FOUND, path, CatalogueEnv().exeName);
+        return false;
+    }
     profile.Load(path);
     return ReadableSectionNames(profile);
 }
@@ -68,8 +72,10 @@ bool ReadReduced(const std::wstring& path, CInstallObjectArray& catalogue, bool 
     if (!OpenCatalogue(path, profile))
         return false;
     const StringList& names = profile.SectionNames();
-    if (std::none_of(names.begin(), names.end(), IsSystemSection))
-        return CatalogueMessage(IDS_CATALOGUE_SECTION_NOT_FOUND, CatalogueFileName(), std::wstring(L"System"));
+    if (std::none_of(names.begin(), names.end(), IsSystemSection) &&
+        !CatalogueMessage(TextLocation{1, 1}, IDS_CATALOGUE_SECTION_NOT_FOUND, CatalogueFileName(),
+                          std::wstring(L"System")))
+        return false;
     ItemLoader items(profile, catalogue, automatic, rules, EncodingAnsi);
     return ReadSections(profile, catalogue, readSystem, items) && items.Finish();
 }
@@ -86,14 +92,17 @@ bool ReadCatalogue(CInstallObjectArray& catalogue, bool automatic)
     ProfileReader profile;
     if (!OpenCatalogue(path, profile))
         return false;
-    if (!IsSystemSection(profile.SectionNames().front()))
-        return CatalogueMessage(IDS_CATALOGUE_SYSTEM_NOT_FIRST);
+    if (!IsSystemSection(profile.SectionNames().front()) &&
+        !CatalogueMessage(profile.SectionLocation(profile.FindSection(profile.SectionNames().front())),
+                          IDS_CATALOGUE_SYSTEM_NOT_FIRST))
+        return false;
     ItemLoader items(profile, catalogue, automatic, kMainItemRules, DetectEncoding(path));
     if (!ReadSections(profile, catalogue, ReadSystemSection, items))
         return false;
     items.Sort();
-    if (catalogue.CustomSystemInstall && catalogue.MakeDisketteCommand.empty())
-        return SectionReader(profile, L"System").Fail(IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, L"MakeDisketteCommand");
+    if (catalogue.CustomSystemInstall && catalogue.MakeDisketteCommand.empty() &&
+        !SectionReader(profile, L"System").Fail(IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, L"MakeDisketteCommand"))
+        return false;
     return items.Finish();
 }
 

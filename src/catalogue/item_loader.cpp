@@ -35,24 +35,9 @@ bool CommaListAdmits(const ProfileReader& profile, const std::wstring& section, 
                      const std::wstring& wanted)
 {
     std::wstring value;
-    if (!Modes().CTOMode || !SectionReader(profile, section).Text(key, value))
+    if (!Modes().CTOMode || !SectionReader(profile, section, SectionReader::Role::Filter).Text(key, value))
         return false;
     return value.empty() || AnyEntryEquals(value, TrimBlanks(wanted), false);
-}
-
-// ManualCommand holds the program and, from its first " -" (else " /"), the arguments.
-void SplitManualCommand(const std::wstring& value, std::wstring& command, std::wstring& arguments)
-{
-    size_t options = value.find(L" -");
-    if (options == std::wstring::npos)
-        options = value.find(L" /");
-    if (options == std::wstring::npos || options == 0) {
-        command = value;
-        arguments.clear();
-        return;
-    }
-    command = TrimBlanks(value.substr(0, options));
-    arguments = TrimBlanks(value.substr(options));
 }
 
 } // namespace
@@ -74,7 +59,8 @@ bool ItemMatchesOS(const ProfileReader& profile, const std::wstring& section)
 {
     const ModeFlags& modes = Modes();
     std::wstring value;
-    if (!(modes.CBCDMode || modes.CTOMode) || !SectionReader(profile, section).Text(L"OSType", value))
+    if (!(modes.CBCDMode || modes.CTOMode) ||
+        !SectionReader(profile, section, SectionReader::Role::Filter).Text(L"OSType", value))
         return false;
     const std::wstring& osName = CatalogueEnv().currentOSName;
     return value.empty() || value.find(osName) != std::wstring::npos || EqualsKeyword(value, L"Any OS");
@@ -190,8 +176,9 @@ bool ItemLoader::ReadModels(const SectionReader& r, CInstallObject& item) const
     if (!r.List(L"Models", item.Models))
         return false;
     for (const std::wstring& model : item.Models) {
-        if (rules_.modelsMustBeInModelId && !ContainsName(catalogue_.ModelID, model))
-            return r.Fail(IDS_CATALOGUE_MODEL_NOT_FOUND, L"Models", model);
+        if (rules_.modelsMustBeInModelId && !ContainsName(catalogue_.ModelID, model) &&
+            !r.FailNaming(IDS_CATALOGUE_MODEL_NOT_FOUND, L"Models", model))
+            return false;
     }
     const std::wstring& productName = CatalogueEnv().identity.productName;
     item.Applicable = !catalogue_.MachineSupported || item.Models.empty() ||
@@ -312,8 +299,11 @@ bool ItemLoader::LinkExclusions(const std::unordered_map<std::wstring, unsigned>
         CInstallObject& item = catalogue_.GetAt(i);
         for (const std::wstring& name : ListNames(links_[&item].exclusions)) {
             auto found = firstByName.find(FoldCase(name));
-            if (found == firstByName.end())
-                return SectionReader(profile_, item.SectionName).Fail(IDS_CATALOGUE_TAG_NOT_FOUND, L"Exclusions", name);
+            if (found == firstByName.end()) {
+                if (!SectionReader(profile_, item.SectionName).FailNaming(IDS_CATALOGUE_TAG_NOT_FOUND, L"Exclusions", name))
+                    return false;
+                continue;
+            }
             addOnce(item.ExcludedWith, found->second);
             addOnce(catalogue_.GetAt(found->second).ExcludedWith, i);
         }

@@ -83,19 +83,22 @@ void ProfileReader::Parse(std::wstring text)
     names_.clear();
     sections_.clear();
     entries_.clear();
+    ignored_.clear();
     keys_.clear();
     firstSection_.clear();
     size_t lineBegin = 0;
-    while (lineBegin < text_.size()) {
+    for (size_t line = 1; lineBegin < text_.size(); ++line) {
         size_t lineEnd = lineBegin;
         while (lineEnd < text_.size() && text_[lineEnd] != L'\r' && text_[lineEnd] != L'\n')
             ++lineEnd;
-        ParseLine(lineBegin, lineEnd);
-        lineBegin = lineEnd + 1;
+        ParseLine(lineBegin, lineEnd, line);
+        // "\r\n" ends one line, as do a lone "\r" and a lone "\n".
+        bool pair = lineEnd + 1 < text_.size() && text_[lineEnd] == L'\r' && text_[lineEnd + 1] == L'\n';
+        lineBegin = lineEnd + (pair ? 2 : 1);
     }
 }
 
-void ProfileReader::ParseLine(size_t begin, size_t end)
+void ProfileReader::ParseLine(size_t begin, size_t end, size_t lineNumber)
 {
     auto trimmed = [&](size_t from, size_t to) {
         while (from < to && IsBlank(text_[from]))
@@ -115,15 +118,20 @@ void ProfileReader::ParseLine(size_t begin, size_t end)
             auto name = trimmed(line.first + 1, close);
             std::wstring_view sectionName(text_.data() + name.first, name.second - name.first);
             firstSection_.emplace(Folded(sectionName), sections_.size());
-            sections_.push_back({entries_.size(), entries_.size()});
+            sections_.push_back({entries_.size(), entries_.size(), name.first, sectionName.size(), lineNumber, begin});
             if (!sectionName.empty())
                 names_.emplace_back(sectionName);
             return;
         }
     }
     size_t equals = std::find(text_.begin() + line.first, text_.begin() + line.second, L'=') - text_.begin();
-    if (sections_.empty() || equals == line.second)
+    if (sections_.empty() || equals == line.second) {
+        const TextLocation at = {lineNumber, line.first - begin + 1};
+        ignored_.push_back({at, sections_.empty() ? Ignored::BeforeFirstSection
+                                : text_[line.first] == L'['  ? Ignored::UnclosedBracket
+                                                              : Ignored::NoEquals});
         return;
+    }
     auto key = trimmed(line.first, equals);
     auto value = trimmed(equals + 1, line.second);
     size_t length = value.second - value.first;
@@ -132,8 +140,8 @@ void ProfileReader::ParseLine(size_t begin, size_t end)
         ++value.first;
         length -= 2;
     }
-    entries_.push_back({KeyIndex(std::wstring_view(text_.data() + key.first, key.second - key.first)), value.first,
-                        length});
+    entries_.push_back({KeyIndex(std::wstring_view(text_.data() + key.first, key.second - key.first)), key.first,
+                        key.second - key.first, value.first, length, lineNumber, begin});
     sections_.back().endEntry = entries_.size();
 }
 
@@ -173,17 +181,60 @@ size_t ProfileReader::FindSection(std::wstring_view name) const
     return found == firstSection_.end() ? kNoSection : found->second;
 }
 
-std::wstring ProfileReader::GetString(size_t section, std::wstring_view key, std::wstring_view def) const
+const ProfileReader::Entry* ProfileReader::FindEntry(size_t section, std::wstring_view key) const
 {
     auto folded = keys_.find(Folded(key));
-    if (section < sections_.size() && folded != keys_.end()) {
-        const Section& range = sections_[section];
-        for (size_t i = range.firstEntry; i < range.endEntry; ++i) {
-            const Entry& entry = entries_[i];
-            if (entry.key == folded->second)
-                return text_.substr(entry.valueBegin, std::min(entry.valueLength, kBufferSize - 1));
-        }
+    if (section >= sections_.size() || folded == keys_.end())
+        return nullptr;
+    const Section& range = sections_[section];
+    for (size_t i = range.firstEntry; i < range.endEntry; ++i) {
+        if (entries_[i].key == folded->second)
+            return &entries_[i];
     }
+    return nullptr;
+}
+
+std::wstring ProfileReader::GetString(size_t section, std::wstring_view key, std::wstring_view def) const
+{
+    if (const Entry* entry = FindEntry(section, key))
+        return text_.substr(entry->valueBegin, std::min(entry->valueLength, kBufferSize - 1));
     size_t defaultEnd = def.find_last_not_of(L' ');
     return std::wstring(def.substr(0, defaultEnd == std::wstring_view::npos ? 0 : std::min(defaultEnd + 1, kBufferSize - 1)));
+}
+
+TextLocation ProfileReader::ValueLocation(size_t section, std::wstring_view key) const
+{
+    if (const Entry* entry = FindEntry(section, key))
+        return {entry->line, entry->valueBegin - entry->lineBegin + 1};
+    return SectionLocation(section);
+}
+
+std::wstring_view ProfileReader::SectionName(size_t section) const
+{
+    const Section& s = sections_.at(section);
+    return std::wstring_view(text_.data() + s.nameBegin, s.nameLength);
+}
+
+TextLocation ProfileReader::SectionLocation(size_t section) const
+{
+    if (section >= sections_.size())
+        return {};
+    const Section& s = sections_[section];
+    size_t bracket = text_.find(L'[', s.lineBegin);
+    return {s.line, bracket - s.lineBegin + 1};
+}
+
+std::vector<ProfileReader::KeyLine> ProfileReader::Lines(size_t section) const
+{
+    std::vector<KeyLine> lines;
+    const Section& s = sections_.at(section);
+    lines.reserve(s.endEntry - s.firstEntry);
+    for (size_t i = s.firstEntry; i < s.endEntry; ++i) {
+        const Entry& e = entries_[i];
+        lines.push_back({e.key, std::wstring_view(text_.data() + e.keyBegin, e.keyLength),
+                         std::wstring_view(text_.data() + e.valueBegin, e.valueLength),
+                         {e.line, e.keyBegin - e.lineBegin + 1},
+                         {e.line, e.valueBegin - e.lineBegin + 1}});
+    }
+    return lines;
 }

@@ -27,6 +27,12 @@ std::wstring DecodeProfileBytes(const std::string& bytes);
 // UTF-16 bytes from `offset` on as text; an odd last byte is left out.
 std::wstring TextFromUtf16(const std::string& bytes, size_t offset, bool bigEndian);
 
+// Where something stands in the file: 1-based line and column; line 0 is nowhere in the file.
+struct TextLocation {
+    size_t line = 0;
+    size_t column = 0;
+};
+
 class ProfileReader {
 public:
     // The size of the platform call's buffers the sentinels stand for.
@@ -55,19 +61,58 @@ public:
         return GetString(FindSection(section), key, def);
     }
 
+    // Where the value GetString gives for `key` starts; the section's header when the key is missing.
+    TextLocation ValueLocation(size_t section, std::wstring_view key) const;
+
+    // Every "[...]" header, the repeated and the empty names too, for a checker that looks at all
+    // of the file: section 0 to SectionCount() - 1 in file order.
+    size_t SectionCount() const { return sections_.size(); }
+    std::wstring_view SectionName(size_t section) const;
+    TextLocation SectionLocation(size_t section) const;
+    struct KeyLine {
+        size_t keyId;  // the same for every spelling of a key name: its case folded
+        std::wstring_view key;
+        std::wstring_view value;  // as GetString gives it, before any cut to the buffer size
+        TextLocation keyAt;
+        TextLocation valueAt;
+    };
+    // The section's "key=value" lines in file order, repeated keys included.
+    std::vector<KeyLine> Lines(size_t section) const;
+    // The lines the reader passes over although they are no comment and not blank: text before the
+    // first section, a "[" line without its "]", a line without "=".
+    enum class Ignored { BeforeFirstSection, UnclosedBracket, NoEquals };
+    struct IgnoredLine {
+        TextLocation at;
+        Ignored why;
+    };
+    const std::vector<IgnoredLine>& IgnoredLines() const { return ignored_; }
+
+    // How many different key names the file has: every keyId is below it.
+    size_t KeyIdCount() const { return keys_.size(); }
+
 private:
     struct Entry {
         size_t key;  // index into keys_ of the folded name
+        size_t keyBegin;
+        size_t keyLength;
         size_t valueBegin;
         size_t valueLength;
+        size_t line;
+        size_t lineBegin;
     };
     // A section's entries are the run [firstEntry, endEntry) of entries_.
     struct Section {
         size_t firstEntry;
         size_t endEntry;
+        size_t nameBegin;
+        size_t nameLength;
+        size_t line;
+        size_t lineBegin;
     };
 
-    void ParseLine(size_t begin, size_t end);
+    void ParseLine(size_t begin, size_t end, size_t line);
+    // The first entry of `key` in a section, or nullptr.
+    const Entry* FindEntry(size_t section, std::wstring_view key) const;
     // The position of the last `c` in [begin, end), or `end` when there is none.
     size_t LastInLine(size_t begin, size_t end, wchar_t c) const;
     size_t KeyIndex(std::wstring_view key);  // adds a name not seen before
@@ -78,6 +123,7 @@ private:
     std::vector<std::wstring> names_;
     std::vector<Section> sections_;
     std::vector<Entry> entries_;
+    std::vector<IgnoredLine> ignored_;
     std::unordered_map<std::wstring, size_t> keys_;          // folded key name -> index
     std::unordered_map<std::wstring, size_t> firstSection_;  // folded section name -> index
     mutable std::wstring foldBuffer_;

@@ -5,35 +5,60 @@ std::wstring SectionReader::Raw(std::wstring_view key, const wchar_t* def) const
     return profile_.GetString(index_, key, def);
 }
 
+bool SectionReader::Report(UINT id, std::wstring_view key, std::wstring text, const std::wstring& name) const
+{
+    CatalogueDiagnostic diagnostic;
+    diagnostic.id = id;
+    diagnostic.section = section_;
+    diagnostic.key = key;
+    diagnostic.location = profile_.ValueLocation(index_, key);
+    diagnostic.text = std::move(text);
+    diagnostic.endsLoad = role_ == Role::Load;
+    if (!name.empty()) {
+        size_t at = Raw(key).find(name);
+        if (at != std::wstring::npos && diagnostic.location.line != 0)
+            diagnostic.location.column += at;
+    }
+    bool goOn = ReportCatalogue(diagnostic);
+    return role_ == Role::Load && goOn;
+}
+
 bool SectionReader::Text(std::wstring_view key, std::wstring& out, KeyCheck check, const wchar_t* def) const
 {
     std::wstring value = Raw(key, def);
     bool tooLong = IsTooLong(value);
+    UINT problem = 0;
     switch (check) {
     case KeyCheck::None: break;
     case KeyCheck::TooLong37:
         if (tooLong)
-            return Fail(IDS_CATALOGUE_STRING_TOO_LONG, key);
+            problem = IDS_CATALOGUE_STRING_TOO_LONG;
         break;
     case KeyCheck::TooLong36:
         if (tooLong)
-            return Fail(IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, key);
+            problem = IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG;
         break;
     case KeyCheck::EmptyOrTooLong36:
         if (tooLong || value.empty())
-            return Fail(IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, key);
+            problem = IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG;
         break;
     }
+    if (problem && !Fail(problem, key))
+        return false;
     StripComment(value);
     out = std::move(value);
     return true;
 }
 
+// A path that leaves its folder is never used, not even by a load that goes on.
 bool SectionReader::Path(std::wstring_view key, std::wstring& out, KeyCheck check, bool rootMarker) const
 {
     if (!Text(key, out, check))
         return false;
-    return StaysInsideRoot(out, rootMarker) || Fail(IDS_CATALOGUE_PATH_OUTSIDE_ROOT, key);
+    if (StaysInsideRoot(out, rootMarker))
+        return true;
+    out.clear();
+    return Fail(IDS_CATALOGUE_PATH_OUTSIDE_ROOT, key);
 }
 
 bool SectionReader::PathList(std::wstring_view key, StringList& out) const
@@ -41,8 +66,10 @@ bool SectionReader::PathList(std::wstring_view key, StringList& out) const
     if (!List(key, out))
         return false;
     for (const std::wstring& entry : out) {
-        if (!StaysInsideRoot(entry, true))
+        if (!StaysInsideRoot(entry, true)) {
+            out.clear();
             return Fail(IDS_CATALOGUE_PATH_OUTSIDE_ROOT, key);
+        }
     }
     return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Reads one section's keys with the catalogue's checks. Order for every key: read, the length
-// check, comment stripping, the type's parse. A failing check shows its one message (exclamation
-// icon, OK) and the read returns false; the loader then stops.
+// check, comment stripping, the type's parse. A failing check reports its diagnostic (the program
+// shows it as a message box) and the read returns false, unless the reporter lets the load go on:
+// then the read goes on with what the value could be read as.
+#include "catalogue/catalogue_diagnostic.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/profile_reader.h"
 #include "catalogue/value_readers.h"
-#include "framework/prompt.h"
+#include "framework/format.h"
+#include "framework/string_table.h"
 #include "resources/string_ids.h"
 
 #include <optional>
@@ -20,19 +23,25 @@ enum class KeyCheck {
     EmptyOrTooLong36,  // required: an empty or too-long value is message 36
 };
 
-// Shows catalogue message `id` formatted with `args`: exclamation icon, OK. Always false, as the
-// load ends with it.
+// Reports catalogue message `id` formatted with `args`, about the place `at`. True when the
+// reporter lets the load go on.
 template <typename... Args>
-bool CatalogueMessage(UINT id, const Args&... args)
+bool CatalogueMessage(TextLocation at, UINT id, const Args&... args)
 {
-    PromptString(MB_OK | MB_ICONEXCLAMATION, id, args...);
-    return false;
+    CatalogueDiagnostic diagnostic;
+    diagnostic.id = id;
+    diagnostic.location = at;
+    diagnostic.text = Format(ResourceString(id), args...);
+    return ReportCatalogue(diagnostic);
 }
 
 class SectionReader {
 public:
-    SectionReader(const ProfileReader& profile, const std::wstring& section)
-        : profile_(profile), section_(section), index_(profile.FindSection(section)) {}
+    // A CTO filter's reads: a message only makes the filter answer false, and the load goes on.
+    enum class Role { Load, Filter };
+
+    SectionReader(const ProfileReader& profile, const std::wstring& section, Role role = Role::Load)
+        : profile_(profile), section_(section), index_(profile.FindSection(section)), role_(role) {}
 
     const std::wstring& Name() const { return section_; }
 
@@ -61,17 +70,26 @@ public:
     // A value that falls back to `fallback` when empty or too long, and is never reported.
     std::wstring Defaulted(std::wstring_view key, const wchar_t* fallback) const;
 
-    // Shows message `id` naming this section and `key`, then `extra`. Always false.
+    // Reports message `id` naming this section and `key`, then `extra`, at the key's value. True
+    // when the reporter lets the load go on.
     template <typename... Extra>
     bool Fail(UINT id, std::wstring_view key, const Extra&... extra) const
     {
-        return CatalogueMessage(id, CatalogueFileName(), section_, std::wstring(key), extra...);
+        return Report(id, key, Format(ResourceString(id), CatalogueFileName(), section_, std::wstring(key), extra...),
+                      std::wstring());
+    }
+    // The same for a message whose fourth argument is a name out of the value, which it points at.
+    bool FailNaming(UINT id, std::wstring_view key, const std::wstring& name) const
+    {
+        return Report(id, key, Format(ResourceString(id), CatalogueFileName(), section_, std::wstring(key), name), name);
     }
 
 private:
     bool ParsedNumber(std::wstring_view key, const std::wstring& value, int& out) const;
+    bool Report(UINT id, std::wstring_view key, std::wstring text, const std::wstring& name) const;
 
     const ProfileReader& profile_;
     std::wstring section_;
     size_t index_;
+    Role role_;
 };

@@ -41,8 +41,8 @@ bool ReadSciFunction(const SectionReader& r, CInstallObjectArray& c)
     std::wstring value;
     if (!r.Text(L"SciFunctionSupported", value, KeyCheck::TooLong37, L"1"))
         return false;
-    if (!ParseBoolean(value, BooleanFamily::Digit))
-        return r.Fail(IDS_CATALOGUE_INVALID_BOOLEAN, L"SciFunctionSupported");
+    if (!ParseBoolean(value, BooleanFamily::Digit) && !r.Fail(IDS_CATALOGUE_INVALID_BOOLEAN, L"SciFunctionSupported"))
+        return false;
     c.NoSciFunction = value == L"0";
     return true;
 }

@@ -79,6 +79,20 @@ void StripComment(std::wstring& value)
     value.erase(semicolon);
 }
 
+void SplitManualCommand(const std::wstring& value, std::wstring& command, std::wstring& arguments)
+{
+    size_t options = value.find(L" -");
+    if (options == std::wstring::npos)
+        options = value.find(L" /");
+    if (options == std::wstring::npos || options == 0) {
+        command = value;
+        arguments.clear();
+        return;
+    }
+    command = TrimBlanks(value.substr(0, options));
+    arguments = TrimBlanks(value.substr(options));
+}
+
 StringList SplitList(const std::wstring& text)
 {
     StringList list;

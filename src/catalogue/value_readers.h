@@ -40,6 +40,9 @@ std::wstring TrimBlanks(const std::wstring& text);
 // Ends the value before its last ";" and the spaces and tabs right before it.
 void StripComment(std::wstring& value);
 
+// ManualCommand holds the program and, from its first " -" (else " /"), the arguments.
+void SplitManualCommand(const std::wstring& value, std::wstring& command, std::wstring& arguments);
+
 // Splits a list value at tabs and commas. Blanks after a separator are skipped, a run of
 // separators counts as one, blanks before a separator stay with the entry, and a value that
 // ends in a separator yields a final empty entry.

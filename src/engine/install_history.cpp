@@ -83,6 +83,7 @@ const wchar_t* HistoryRunName(HistoryRun kind)
     case HistoryRun::Applications: return L"applications";
     case HistoryRun::Silent: return L"silent";
     case HistoryRun::Custom: return L"custom";
+    case HistoryRun::Manual: return L"manual";
     }
     return L"";
 }
@@ -121,6 +122,11 @@ void InstallHistory::StepFinished(const HistoryStep& step, DWORD exitCode, DWORD
 {
     Append(L"item " + Quoted(step.title) + Format(L": exit code %u after ", static_cast<unsigned>(exitCode)) +
            Seconds(milliseconds) + L"; " + StepText(step));
+}
+
+void InstallHistory::StepStarted(const HistoryStep& step)
+{
+    Append(L"item " + Quoted(step.title) + L": started, not waited for; " + StepText(step));
 }
 
 void InstallHistory::StepNotStarted(const HistoryStep& step, DWORD error)

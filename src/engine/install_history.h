@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-enum class HistoryRun { Applications, Silent, Custom };
+enum class HistoryRun { Applications, Silent, Custom, Manual };
 enum class HistoryRestart { Before, After };
 enum class HistoryEnd { Completed, StoppedByUser, GaveUp, Restarting };
 
@@ -47,6 +47,8 @@ public:
     // A run resumed after a restart, at `position` (0-based) of `queueLength`.
     void RunResumed(int position, size_t queueLength);
     void StepFinished(const HistoryStep& step, DWORD exitCode, DWORD milliseconds);
+    // A manual installer: started, and left to the user, so no exit code follows.
+    void StepStarted(const HistoryStep& step);
     // The installer could not be started; `error` is the system's error code.
     void StepNotStarted(const HistoryStep& step, DWORD error);
     // A restart before or after an item: asked of the system (`accepted` is its answer), with the

@@ -1,5 +1,7 @@
 #include "engine/process_runner.h"
 
+#include "engine/install_history.h"
+
 #include "app/environment_file.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
@@ -276,10 +278,15 @@ bool RunManualInstall(const CInstallApp& app, size_t itemIndex)
                                                              : Format(L"\"%s\" %s", command, item.ManualArguments);
     PROCESS_INFORMATION process;
     DWORD error = StartProcess(commandLine, folder, SW_SHOWNORMAL, process);
-    if (error == ERROR_SUCCESS)
+    InstallHistory history(HistoryRun::Manual, InstallRunHistoryPath());
+    const HistoryStep step = {item.Title, commandLine, folder};
+    if (error == ERROR_SUCCESS) {
+        history.StepStarted(step);
         CloseProcessHandles(process);
-    else
+    } else {
+        history.StepNotStarted(step, error);
         PromptString(MB_OK | MB_ICONWARNING, IDS_INSTALL_FAILED, item.Title, SystemErrorText(error));
+    }
     return true;
 }
 

@@ -21,7 +21,37 @@ HBITMAP StretchedCopy(HBITMAP source, int width, int height)
     return copy;
 }
 
+// Every pixel of `bitmap` that is not `transparent` becomes `ink`.
+void Ink(HBITMAP bitmap, COLORREF transparent, COLORREF ink)
+{
+    BITMAP info = {};
+    GetObjectW(bitmap, sizeof(info), &info);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x)
+            if (GetPixel(dc, x, y) != transparent)
+                SetPixelV(dc, x, y, ink);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
 } // namespace
+
+std::wstring PrecedingLabel(HWND control)
+{
+    HWND label = GetWindow(control, GW_HWNDPREV);
+    wchar_t kind[16] = {};
+    if (!label || !GetClassNameW(label, kind, 16) || lstrcmpiW(kind, L"Static") != 0)
+        return L"";
+    std::wstring text = CWindow(label).GetText();
+    size_t mark = text.find(L'&');
+    if (mark != std::wstring::npos)
+        text.erase(mark, 1);
+    return text;
+}
 
 int ScreenDpi()
 {
@@ -31,7 +61,7 @@ int ScreenDpi()
     return dpi > 0 ? dpi : 96;
 }
 
-bool CImageList::LoadBitmap(UINT id, int width, COLORREF transparent)
+bool CImageList::LoadBitmap(UINT id, int width, COLORREF transparent, std::optional<COLORREF> ink)
 {
     Destroy();
     auto strip = static_cast<HBITMAP>(
@@ -42,7 +72,10 @@ bool CImageList::LoadBitmap(UINT id, int width, COLORREF transparent)
     GetObjectW(strip, sizeof(info), &info);
     int count = width > 0 ? info.bmWidth / width : 0;
     int side = ScaleToScreen(width), height = ScaleToScreen(info.bmHeight);
-    HBITMAP scaled = side == width ? strip : StretchedCopy(strip, side * count, height);
+    // The resource's own bitmap may hold a palette without the ink: inking works on a copy.
+    HBITMAP scaled = side == width && !ink ? strip : StretchedCopy(strip, side * count, height);
+    if (ink)
+        Ink(scaled, transparent, *ink);
     m_list = count > 0 ? ImageList_Create(side, height, ILC_COLOR24 | ILC_MASK, count, 0) : nullptr;
     if (m_list && ImageList_AddMasked(m_list, scaled, transparent) < 0)
         Destroy();

@@ -2,6 +2,9 @@
 // Thin wrappers for the small controls the dialogs use, and an image list that owns its images.
 #include "framework/window.h"
 
+#include <optional>
+#include <string>
+
 class CStatic : public CWindow {
 public:
     using CWindow::CWindow;
@@ -36,13 +39,17 @@ public:
     void SetPos(int position) { SendMessage(PBM_SETPOS, static_cast<WPARAM>(position)); }
 };
 
-// An image list owned by this object. Controls only share it (see CListCtrl::SetImageList), so
-// it must outlive the controls that show it.
+// The text of the static label just before `control` in tab order, without its "&": the name
+// a screen reader gives the control. Empty when no label precedes it.
+std::wstring PrecedingLabel(HWND control);
+
 // The screen's dots per inch (96 at 100 %); what the program declares itself aware of.
 int ScreenDpi();
 // `pixels` at 96 dots per inch, at the screen's.
 inline int ScaleToScreen(int pixels) { return MulDiv(pixels, ScreenDpi(), 96); }
 
+// An image list owned by this object. Controls only share it (see CListCtrl::SetImageList), so
+// it must outlive the controls that show it.
 class CImageList {
 public:
     CImageList() = default;
@@ -52,8 +59,10 @@ public:
 
     // Loads a strip of `width`-pixel images from bitmap resource `id` of the program; pixels of
     // the colour `transparent` let the background show through. The images are drawn for 96 dots
-    // per inch and scaled to the screen's (pixel by pixel, so their edges stay sharp).
-    bool LoadBitmap(UINT id, int width, COLORREF transparent);
+    // per inch and scaled to the screen's (pixel by pixel, so their edges stay sharp). With an
+    // `ink`, every other pixel is drawn in it: marks that follow the system's colours stay
+    // visible on any background those colours give, high-contrast schemes included.
+    bool LoadBitmap(UINT id, int width, COLORREF transparent, std::optional<COLORREF> ink = std::nullopt);
     void Destroy();
     HIMAGELIST GetHandle() const { return m_list; }
 

@@ -60,6 +60,12 @@ INT_PTR CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         return TRUE;
+    case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of it from the system; the common controls keep the
+        // colours they were made with until told.
+        SendToChildren(message, wParam, lParam);
+        OnSysColorChange();
+        return FALSE;
     }
     return FALSE;
 }

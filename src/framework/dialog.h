@@ -38,6 +38,8 @@ protected:
     virtual void OnCancel() { EndDialog(IDCANCEL); }
     virtual void OnTimer(UINT_PTR /*id*/) {}
     virtual void OnSize(UINT /*type*/, int /*width*/, int /*height*/) {}
+    // The system's colours changed (a high-contrast scheme, say): the controls have heard of it.
+    virtual void OnSysColorChange() {}
 
     // Where WM_NOTIFY goes before OnNotify; property pages take their sheet's notifications here.
     virtual bool RouteNotify(NMHDR* header, LRESULT& result) { return OnNotify(header, result); }

@@ -54,3 +54,13 @@ void CListCtrl::SetImageList(HIMAGELIST list, int kind)
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetWindowLongPtrW(m_hWnd, GWL_STYLE) | LVS_SHAREIMAGELISTS);
     SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list));
 }
+
+std::wstring CListCtrl::GetRowText(int row) const
+{
+    wchar_t text[512] = {};
+    LVITEMW item = {};
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}

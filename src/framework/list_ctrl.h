@@ -16,6 +16,7 @@ public:
     bool DeleteAllRows() { return SendMessage(LVM_DELETEALLITEMS) != 0; }
     int GetRowCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
     LPARAM GetRowData(int row) const;
+    std::wstring GetRowText(int row) const;
 
     UINT GetRowState(int row, UINT mask) const { return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, row, mask)); }
     bool SetRowState(int row, UINT state, UINT mask);
@@ -41,4 +42,5 @@ public:
     }
     void SetBkColor(COLORREF color) { SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(color)); }
     void SetTextBkColor(COLORREF color) { SendMessage(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(color)); }
+    void SetTextColor(COLORREF color) { SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(color)); }
 };

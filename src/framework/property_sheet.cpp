@@ -100,6 +100,9 @@ LRESULT CALLBACK CPropertySheet::SheetProc(HWND window, UINT message, WPARAM wPa
     else if (message == WM_SHOWWINDOW && wParam && !sheet->m_shown) {
         sheet->m_shown = true;
         CentreOnWorkArea(window);
+    } else if (message == WM_SYSCOLORCHANGE) {
+        // The sheet does not pass it on to its pages and buttons.
+        sheet->SendToChildren(message, wParam, lParam);
     } else if (message == WM_NCDESTROY)
         RemoveWindowSubclass(window, SheetProc, 0);
     return DefSubclassProc(window, message, wParam, lParam);

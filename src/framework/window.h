@@ -52,6 +52,12 @@ public:
     {
         return ::PostMessageW(m_hWnd, message, wParam, lParam) != FALSE;
     }
+    // Sends the message to each child window (not to their children).
+    void SendToChildren(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::SendMessageW(child, message, wParam, lParam);
+    }
 
 protected:
     HWND m_hWnd;

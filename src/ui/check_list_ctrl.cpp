@@ -1,12 +1,28 @@
 #include "ui/check_list_ctrl.h"
 
 #include "framework/prompt.h"
+#include "resources/select_ids.h"
+#include "ui/check_list_accessible.h"
 
 #include <windowsx.h>
 
 bool LoadRowPictures(CImageList& images, UINT bitmapId)
 {
     return images.LoadBitmap(bitmapId, 16, RGB(255, 0, 0));
+}
+
+void ShowInMenuColours(CListCtrl& list)
+{
+    COLORREF menu = GetSysColor(COLOR_MENU);
+    list.SetBkColor(menu);
+    list.SetTextBkColor(menu);
+    list.SetTextColor(GetSysColor(COLOR_MENUTEXT));
+}
+
+void ShowRequirementMarks(CListCtrl& list, CImageList& marks)
+{
+    marks.LoadBitmap(IDB_REQUIREMENT_MARKS, 16, RGB(255, 0, 0), GetSysColor(COLOR_MENUTEXT));
+    list.SetImageList(marks.GetHandle(), LVSIL_STATE);
 }
 
 void CCheckListCtrl::Toggle(int row)
@@ -59,6 +75,12 @@ LRESULT CCheckListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDBLCLK:
         Toggle(HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, nullptr));
+        break;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT && m_bCheckBoxes) {
+            if (LRESULT answer = AnswerAccessibilityRequest(*this, wParam))
+                return answer;
+        }
         break;
     case WM_KEYUP:
         if (wParam == VK_SPACE && m_bCheckBoxes) {

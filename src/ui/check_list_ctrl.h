@@ -37,3 +37,9 @@ private:
 
 // Loads one of the item pages' strips of 16-pixel row pictures, whose red pixels are transparent.
 bool LoadRowPictures(CImageList& images, UINT bitmapId);
+
+// The lists beside the item list (requirements, chosen items) are drawn in the system's menu
+// colours; their requirement marks (blank, check mark) in its menu text colour, so that they stay
+// visible under any scheme, high-contrast ones included.
+void ShowInMenuColours(CListCtrl& list);
+void ShowRequirementMarks(CListCtrl& list, CImageList& marks);

@@ -23,11 +23,10 @@ bool CPageConfirmApps::OnInitDialog()
     heading.SetFont(m_headingFont.get());
 
     CListCtrl list(GetItem(IDC_CHOSEN_LIST));
-    COLORREF menu = GetSysColor(COLOR_MENU);
-    list.SetBkColor(menu);
-    list.SetTextBkColor(menu);
-    LoadRowPictures(m_images, IDB_REQUIREMENT_MARKS);
-    list.SetImageList(m_images.GetHandle(), LVSIL_STATE);
+    // Its label, as its text, names it for a screen reader.
+    list.SetText(PrecedingLabel(list.GetHandle()));
+    ShowInMenuColours(list);
+    ShowRequirementMarks(list, m_images);
 
     const CInstallObjectArray& catalogue = m_pApp->m_catalogue;
     std::vector<unsigned> chosen;

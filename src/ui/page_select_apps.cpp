@@ -15,6 +15,10 @@
 
 namespace {
 
+constexpr UINT kHelpBuilder = 154;
+constexpr UINT kHelpAutomaticInstall = 102;
+constexpr UINT kHelpManualInstall = 153;
+
 // Room beside the text at 96 dots per inch (the state image and margins); scaled with the screen.
 constexpr int kCheckBoxExtraWidth = 26;
 constexpr int kPlainExtraWidth = 10;
@@ -173,14 +177,25 @@ void CPageSelectApps::FillRows()
 void CPageSelectApps::PrepareRequirementsList()
 {
     m_listRequirements.Attach(GetItem(IDC_REQUIREMENTS_LIST));
-    COLORREF menu = GetSysColor(COLOR_MENU);
-    m_listRequirements.SetBkColor(menu);
-    m_listRequirements.SetTextBkColor(menu);
-    if (m_bCheckBoxes) {
-        LoadRowPictures(m_requirementImages, IDB_REQUIREMENT_MARKS);
-        m_listRequirements.SetImageList(m_requirementImages.GetHandle(), LVSIL_STATE);
-    }
+    // A list shows no text of its own: its label's, as its text, names it for a screen reader.
+    m_listRequirements.SetText(PrecedingLabel(m_listRequirements.GetHandle()));
+    ShowInMenuColours(m_listRequirements);
+    if (m_bCheckBoxes)
+        ShowRequirementMarks(m_listRequirements, m_requirementImages);
     m_listRequirements.InsertColumn(0, L"", ExtraWidth(false));
+}
+
+void CPageSelectApps::OnSysColorChange()
+{
+    // A list view keeps the window colours it was made with.
+    m_listItems.SetBkColor(GetSysColor(COLOR_WINDOW));
+    m_listItems.SetTextBkColor(GetSysColor(COLOR_WINDOW));
+    m_listItems.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    InvalidateRect(m_listItems.GetHandle(), nullptr, TRUE);
+    ShowInMenuColours(m_listRequirements);
+    if (m_bCheckBoxes)
+        ShowRequirementMarks(m_listRequirements, m_requirementImages);
+    InvalidateRect(m_listRequirements.GetHandle(), nullptr, TRUE);
 }
 
 void CPageSelectApps::FillRequirements()
@@ -228,13 +243,16 @@ bool CPageSelectApps::OnSetActive()
     std::wstring title;
     if (IsBuilder()) {
         title = m_pWizard->PageTitle(IDS_TITLE_CONFIG_BUILDER);
+        m_nHelpContext = kHelpBuilder;
         // Here the item choice ends the wizard: the forward button says so.
         if (IsWinPECustom())
             m_pWizard->SetItemText(ID_WIZNEXT, ResourceString(IDS_BUTTON_FINISH));
     } else if (IsAutomaticInstall()) {
         title = m_pWizard->PageTitle(IDS_TITLE_AUTO_APPS_INSTALL);
+        m_nHelpContext = kHelpAutomaticInstall;
     } else {
         title = Modes().DriveCMode ? m_pWizard->BaseTitle() : m_pWizard->PageTitle(IDS_TITLE_MANUAL_APPS_INSTALL);
+        m_nHelpContext = kHelpManualInstall;
         m_pWizard->SetItemText(ID_WIZFINISH, ResourceString(IDS_BUTTON_EXIT));
         m_pWizard->GetItem(IDCANCEL).Show(SW_HIDE);
     }

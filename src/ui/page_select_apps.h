@@ -18,6 +18,9 @@ class CPageSelectApps : public CWizardPage {
 public:
     CPageSelectApps();
 
+    // The help topic of the install it chooses for: set when the page shows.
+    UINT m_nHelpContext = 0;
+
 protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
@@ -26,6 +29,7 @@ protected:
     bool OnWizardFinish() override;
     bool OnButtonClicked(int id) override;
     bool OnNotify(NMHDR* header, LRESULT& result) override;
+    void OnSysColorChange() override;
 
 private:
     bool IsManualInstall() const;

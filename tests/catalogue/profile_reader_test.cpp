@@ -109,3 +109,35 @@ TEST(ProfileReader, LoadReadsTheFileAndAMissingFileHasNoSections)
     EXPECT_FALSE(profile.Load(folder / L"NONE.INI"));
     EXPECT_EQ(0u, profile.SectionNamesLength());
 }
+
+// Every key keeps where it stands: "\r\n", a lone "\n" and a lone "\r" each end one line; the
+// column is that of the value after blanks and quotes; a missing key points at its section.
+TEST(ProfileReader, KeepsTheLineAndColumnOfEachValue)
+{
+    ProfileReader profile = Parsed(L"; comment\r\n[System]\nA = 1\r  B=\"two\"\r\n\r\n[Item]\r\nA=\r\nA=again\r\n  [Late]\r\n");
+    const size_t system = profile.FindSection(L"System");
+    const size_t item = profile.FindSection(L"Item");
+    struct Case {
+        size_t section;
+        const wchar_t* key;
+        size_t line, column;
+    } cases[] = {
+        {system, L"A", 3, 5}, {system, L"b", 4, 6}, {system, L"Missing", 2, 1},
+        {item, L"A", 7, 3},   // the first of a repeated key
+        {profile.FindSection(L"Late"), L"X", 9, 3},
+    };
+    for (const Case& c : cases) {
+        TextLocation at = profile.ValueLocation(c.section, c.key);
+        EXPECT_EQ(c.line, at.line) << c.key;
+        EXPECT_EQ(c.column, at.column) << c.key;
+    }
+    EXPECT_EQ(0u, profile.ValueLocation(ProfileReader::kNoSection, L"A").line);
+
+    ASSERT_EQ(3u, profile.SectionCount());
+    EXPECT_EQ(L"Item", profile.SectionName(1));
+    std::vector<ProfileReader::KeyLine> lines = profile.Lines(item);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(L"again", lines[1].value);
+    EXPECT_EQ(8u, lines[1].keyAt.line);
+    EXPECT_EQ(1u, lines[1].keyAt.column);
+}

@@ -200,6 +200,34 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
     EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"install_progress"));
 }
 
+// Each line is the text of a control of its own, so that a screen reader reads the new line
+// from it as soon as it shows (Windows announces the change of a window's text to it as well).
+TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
+{
+    int stop = StopNone;
+    CDlgInstallProgress dialog(&stop);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    const struct {
+        int id;
+        std::function<void(const std::wstring&)> show;
+        std::wstring text;
+    } lines[] = {
+        {IDC_PROGRESS_ITEM_LINE, [&](const std::wstring& text) { dialog.SetItemLine(text); }, L"Corvane Touchpad Driver"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"2 of 5"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"3 of 5"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.text));
+        HWND control = FindControl(window, line.id);
+        line.show(line.text);
+        AccessibleReading reading = ReadAccessible(control);
+        EXPECT_EQ(S_OK, reading.found);
+        EXPECT_EQ(line.text, reading.name);
+    }
+    dialog.DestroyWindow();
+}
+
 TEST_F(ProgressTest, DoesNothingOnceDestroyed)
 {
     int stop = StopNone;

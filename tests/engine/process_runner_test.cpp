@@ -5,10 +5,12 @@
 #include "app/environment_file.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
+#include "engine/install_history.h"
 #include "framework/prompt.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
+#include "support/history_log.h"
 #include "support/screenshot.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
@@ -323,6 +325,28 @@ TEST_F(ProcessRunner, ManualInstallPromptsGiveUpAtCancel)
         EXPECT_EQ(c.expectedText, prompts.shown()[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING), prompts.shown()[0].type);
     }
+}
+
+// A manual installer is not waited for: the history says it started, or why it did not.
+TEST_F(ProcessRunner, ManualInstallsAreInTheHistory)
+{
+    const std::wstring history = cd / L"history.log";
+    SetInstallRunHistoryPath(history);
+    ASSERT_TRUE(CopyTestInstaller(cd / L"APP\\SETUP.EXE"));
+    AddManualItem(L"SETUP.EXE", L"-q");
+    AddManualItem(L"missing.exe", L"");
+    ScriptedMessageBox prompts;
+    EXPECT_TRUE(RunManualInstall(app, 0));
+    EXPECT_TRUE(RunManualInstall(app, 1));
+    SetInstallRunHistoryPath(L"");
+    const std::wstring folder = cd / L"APP";
+    const std::vector<std::wstring> events = HistoryEvents(history);
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(L"[manual] item \"Sample Application\": started, not waited for; command \"\"SETUP.EXE\" -q\" in \"" +
+                  folder + L"\"",
+              events[0]);
+    EXPECT_EQ(0u, events[1].find(L"[manual] item \"Sample Application\": not started, error 2 ("));
+    EXPECT_NE(std::wstring::npos, events[1].find(L"command \"\"missing.exe\"\" in \"" + folder + L"\""));
 }
 
 TEST_F(ProcessRunner, ManualInstallThatCannotStartIsReportedAndGoesOn)

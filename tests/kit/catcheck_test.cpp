@@ -1,63 +1,24 @@
-#include "catcheck/catalogue_check.h"
+#include "catcheck_fixture.h"
 
-#include "app/config_registry.h"
-
+#include "engine/file_tree.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "framework/text.h"
 #include "resources/string_ids.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
-#include "test_wmi_registration.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
-
-const char kSystem[] =
-    "[System]\r\nModelName=X Series\r\nModelID=Corvane X100,Corvane X200\r\nTempInstallPath=C:\\KTLXTMP\r\n";
-
-// An item with every required key; `extra` lines come first, so they win over the defaults.
-std::string Item(const std::string& section, const std::string& extra, int level = 1)
-{
-    return "[" + section + "]\r\n" + extra + "Title=" + section + "\r\nLevel=" + std::to_string(level) +
-           "\r\nFactory=yes\r\nMinimum=no\r\nReboot=no\r\nAutoPath=APPS\\" + section +
-           "\r\nAutoCommand=SETUP.EXE -s\r\nManualPath=BIN\r\nManualCommand=SETUP.EXE\r\n";
-}
-
-// A CD folder holding the catalogue CAT.INI and the manual installer every Item names.
-class FixtureCD {
-public:
-    explicit FixtureCD(const std::string& catalogue) : folder_(L"catcheck")
-    {
-        CreateDirectoryW((folder_ / L"BIN").c_str(), nullptr);
-        WriteFileBytes(folder_ / L"BIN\\SETUP.EXE", "MZ");
-        WriteFileBytes(path(), catalogue);
-    }
-    std::wstring path() const { return folder_ / L"CAT.INI"; }
-    std::wstring operator/(const std::wstring& name) const { return folder_ / name; }
-
-private:
-    TempFolder folder_;
-};
-
-CheckReport Check(const FixtureCD& cd, CheckOptions options = CheckOptions())
-{
-    options.catalogue = cd.path();
-    if (options.osCode < 0)
-        options.osCode = 6;  // Windows XP
-    if (options.model.empty())
-        options.model = L"Corvane X100";
-    std::wstring error;
-    CheckReport report = CheckCatalogue(options, error);
-    EXPECT_EQ(L"", error);
-    return report;
-}
 
 const ItemReport* FindItem(const CheckReport& report, const std::wstring& section)
 {
@@ -112,24 +73,6 @@ TEST(CatalogueCheck, ReportsTheMessageTheLoadShows)
 // The real program, started on the same catalogues, shows the same text.
 TEST(CatalogueCheck, MessageMatchesTheRealProgram)
 {
-    // The sample machine of tools/test_wmi: a Corvane X100.
-    TestWmiRegistration wmi(
-        "[Win32_ComputerSystemProduct]\r\n"
-        "UUID=4C4C4544-0042-3510-8052-B4C04F4D3132\r\n"
-        "IdentifyingNumber=CX100-000123\r\n"
-        "Name=Corvane X100\r\n"
-        "Vendor=Corvane\r\n"
-        "Version=1234567U-A1\r\n"
-        "Caption=Computer System Product\r\n"
-        "Description=Computer System Product\r\n"
-        "[Win32_BIOS]\r\n"
-        "SMBIOSBIOSVersion=1.02\r\n"
-        "Manufacturer=Corvane\r\n"
-        "ReleaseDate=20100301000000.000000+000\r\n"
-        "[Win32_BaseBoard]\r\n"
-        "Product=CX100-MB\r\n"
-        "[Win32_ComputerSystem]\r\n"
-        "OEMStringArray=@strings:[Corvane]|Corvane,X100,AB7\r\n");
     const std::string catalogues[] = {
         kSystem + Item("A", "Reboot=later\r\n"),
         kSystem + Item("A", "Exclusions=NOPE\r\n"),
@@ -137,7 +80,6 @@ TEST(CatalogueCheck, MessageMatchesTheRealProgram)
     };
     for (const std::string& catalogue : catalogues) {
         FixtureCD cd(catalogue);
-        ASSERT_TRUE(CopyFileW(BuiltProgramPath().c_str(), (cd / L"CAT.EXE").c_str(), FALSE));
         CheckOptions options;
         options.automatic = true;
         options.osCode = -1;
@@ -146,15 +88,7 @@ TEST(CatalogueCheck, MessageMatchesTheRealProgram)
         std::wstring error;
         CheckReport report = CheckCatalogue(options, error);
         ASSERT_TRUE(report.loadMessage.has_value());
-
-        // A CD root left by another run would send the program elsewhere.
-        DeleteConfigValue(L"CDRoot");
-        StartedProgram program(L"\"" + (cd / L"CAT.EXE") + L"\" AUTO");
-        ASSERT_TRUE(program.started());
-        MessageBoxView shown = AnswerMessageBox(L"", IDOK);
-        ASSERT_NE(nullptr, shown.window) << catalogue;
-        EXPECT_EQ(report.loadMessage->text, shown.text);
-        EXPECT_TRUE(program.WaitForExit().has_value());
+        EXPECT_EQ(report.loadMessage->text, MessageTheProgramShows(cd)) << catalogue;
     }
 }
 
@@ -229,7 +163,8 @@ TEST(CatalogueCheck, PlansTheRunInLevelOrderWithItsRestarts)
     EXPECT_EQ(L",1,3,2,0,2", plan.steps[1].restarts[0].continuation);
     for (size_t p : {0u, 2u, 3u})
         EXPECT_TRUE(plan.steps[p].restarts.empty()) << p;
-    EXPECT_EQ(0, plan.endOfRun);
+    EXPECT_EQ(2, plan.endOfRun) << "the run resumed after D's restart ends with a restart";
+    EXPECT_EQ(2, plan.endOfAutoRun);
     EXPECT_FALSE(plan.preInstall.has_value()) << "a stage without a command runs nothing";
     EXPECT_EQ(L"", plan.otherRun);
 }
@@ -256,13 +191,72 @@ TEST(CatalogueCheck, PlansRestartPointsAndTheEndOfTheRun)
     EXPECT_EQ(L",0,1,2,3,1", plan.steps[1].restarts[0].continuation);
     EXPECT_EQ(L",0,1,2,3,2", plan.steps[1].restarts[1].continuation);
     EXPECT_TRUE(plan.steps[3].restarts.empty());
-    EXPECT_EQ(1, plan.endOfRun);
+    EXPECT_EQ(2, plan.endOfRun) << "after the restarts in the middle the run ends as a resumed run";
     ASSERT_TRUE(plan.postInstall.has_value());
     EXPECT_EQ(cd / L"BIN", plan.postInstall->folder);
     EXPECT_EQ(L"POST.BAT", plan.postInstall->command);
 
     FixtureCD shutdown(kSystem + Item("A", "Reboot=shutdown\r\n", 1) + Item("B", "Reboot=yes\r\n", 2));
     EXPECT_EQ(5, Check(shutdown).plan.endOfRun) << "a shutdown is not undone by a later restart";
+}
+
+// How a run ends depends on how it started: a wizard run only restarts for "yes" (asking first),
+// an "AUTO" start and every run resumed after a restart in the middle restart without asking;
+// a shutdown wins unless a restart in the middle comes after it.
+TEST(CatalogueCheck, PlansTheEndOfTheRunByHowItStarts)
+{
+    struct Case {
+        const char* name;
+        std::string system;
+        std::string items;
+        int wizard;
+        int automatic;
+    } cases[] = {
+        {"nothing asked", "", Item("A", "", 1), 0, 2},
+        {"yes", "", Item("A", "Reboot=yes\r\n", 1), 1, 2},
+        {"shutdown", "", Item("A", "Reboot=shutdown\r\n", 1) + Item("B", "Reboot=yes\r\n", 2), 5, 5},
+        {"restart in the middle", "", Item("A", "Reboot=after\r\n", 1) + Item("B", "", 2), 2, 2},
+        {"shutdown before a restart", "",
+         Item("A", "Reboot=shutdown\r\n", 1) + Item("B", "Reboot=after\r\n", 2) + Item("C", "", 3), 2, 2},
+        {"CTO mode: no restart step", "SupportCTO=1\r\n", Item("A", "Reboot=yes\r\n", 1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        FixtureCD cd(kSystem + c.system + c.items);
+        CheckOptions options;
+        options.version = L"1234567U-A1";
+        CheckReport report = Check(cd, options);
+        EXPECT_EQ(c.wizard, report.plan.endOfWizardRun) << c.name;
+        EXPECT_EQ(c.automatic, report.plan.endOfAutoRun) << c.name;
+        EXPECT_EQ(c.wizard, report.plan.endOfRun) << c.name;
+        options.automatic = true;
+        EXPECT_EQ(c.automatic, Check(cd, options).plan.endOfRun) << c.name;
+    }
+}
+
+// "Selected" is said for what it is: the Default Configuration, the Builder's minimum, the
+// wizard's starting state (none checked, the Factory items on an AUTO start) and the plan's items.
+TEST(CatalogueCheck, NamesWhatChecksAnItem)
+{
+    FixtureCD cd(kSystem + Item("A", "", 1) + Item("B", "Factory=no\r\nMinimum=yes\r\n", 2));
+    CheckReport wizard = Check(cd);
+    ASSERT_EQ(2u, wizard.items.size());
+    const ItemReport& a = wizard.items[0];
+    const ItemReport& b = wizard.items[1];
+    EXPECT_TRUE(a.defaultConfiguration && !a.minimumConfiguration && !a.checkedAtStart && a.inPlan);
+    EXPECT_TRUE(!b.defaultConfiguration && b.minimumConfiguration && !b.checkedAtStart && !b.inPlan);
+    EXPECT_NE(std::wstring::npos, wizard.plan.selection.find(L"Default Configuration"));
+
+    CheckOptions options;
+    options.automatic = true;
+    CheckReport automatic = Check(cd, options);
+    EXPECT_TRUE(automatic.items.at(0).checkedAtStart);
+    EXPECT_FALSE(automatic.items.at(1).checkedAtStart);
+
+    options.select = {L"B"};
+    CheckReport selected = Check(cd, options);
+    EXPECT_FALSE(selected.items.at(0).inPlan);
+    EXPECT_TRUE(selected.items.at(1).inPlan);
+    EXPECT_NE(std::wstring::npos, selected.plan.selection.find(L"--select"));
 }
 
 // The applicability rule's message and install types come from the program's own rule.
@@ -460,23 +454,64 @@ TEST(CatalogueCheck, JsonReportParsesAndCarriesThePlan)
     EXPECT_FALSE(failed["loaded"].boolean);
     EXPECT_EQ(62, failed["message"]["id"].number);
     EXPECT_EQ("Reboot", failed["message"]["key"].text);
+    const JsonValue& problem = failed["problems"].items.at(0);
+    EXPECT_EQ("error", problem["severity"].text);
+    EXPECT_EQ("invalid-reboot", problem["rule"].text);
+    EXPECT_EQ(6, problem["line"].number);
+    EXPECT_EQ(8, problem["column"].number);
+    EXPECT_EQ(failed["message"]["text"].text, problem["text"].text);
 
     JsonValue broken;
     EXPECT_FALSE(JsonReader("{\"a\":1,}").Parse(broken)) << "the reader itself must refuse bad JSON";
 }
 
 // The program's exit code: 0 loads and goes on, 1 stops with a message, 2 usage or file error.
+// SARIF 2.1.0 as the code-scanning views read it: each result's rule is among the tool's rules,
+// with its level, text and place in the file.
+TEST(CatalogueCheck, SarifCarriesEveryProblemWithItsRule)
+{
+    FixtureCD cd(kSystem + Item("A", "Exclusion=B\r\nReboot=later\r\n") + Item("B", ""));
+    JsonValue root;
+    ASSERT_TRUE(JsonReader(ReportSarif(Check(cd), L"cd\\INSTALL.INI")).Parse(root));
+    EXPECT_EQ("2.1.0", root["version"].text);
+    const JsonValue& run = root["runs"].items.at(0);
+    std::set<std::string> rules;
+    for (const JsonValue& rule : run["tool"]["driver"]["rules"].items)
+        rules.insert(rule["id"].text);
+    std::map<std::string, const JsonValue*> results;
+    for (const JsonValue& result : run["results"].items) {
+        EXPECT_TRUE(rules.count(result["ruleId"].text)) << result["ruleId"].text;
+        EXPECT_EQ("cd/INSTALL.INI", result["locations"].items.at(0)["physicalLocation"]["artifactLocation"]["uri"].text);
+        results[result["ruleId"].text] = &result;
+    }
+    ASSERT_TRUE(results.count("unknown-key") && results.count("invalid-reboot"));
+    const JsonValue& reboot = *results["invalid-reboot"];
+    EXPECT_EQ("error", reboot["level"].text);
+    EXPECT_EQ(7, reboot["locations"].items.at(0)["physicalLocation"]["region"]["startLine"].number);
+    EXPECT_EQ(8, reboot["locations"].items.at(0)["physicalLocation"]["region"]["startColumn"].number);
+    EXPECT_EQ("warning", (*results["unknown-key"])["level"].text);
+    EXPECT_NE(std::string::npos, reboot["message"]["text"].text.find("Must be No, Yes, Before, After or Both."));
+}
+
+// 0 no error, 1 errors (with --strict warnings too), 2 a usage or file error.
 TEST(CatalogueCheck, ExitCodes)
 {
     FixtureCD good(kSystem + Item("A", ""));
+    FixtureCD warned(kSystem + Item("A", "Exclusion=A\r\n"));
     FixtureCD bad(kSystem + Item("A", "Reboot=later\r\n"));
+    FixtureCD cto(std::string(kSystem) + "SupportCTO=1\r\n");
     const std::wstring exe = L"\"" + BuiltProgramPath(L"CATCHECK.EXE") + L"\" ";
     struct Case {
         std::wstring arguments;
         DWORD exitCode;
     } cases[] = {
         {L"\"" + good.path() + L"\" --os winxp", 0},
+        {L"\"" + good.path() + L"\" --os winxp --strict", 0},
+        {L"\"" + warned.path() + L"\" --os winxp", 0},
+        {L"\"" + warned.path() + L"\" --os winxp --strict", 1},
         {L"\"" + bad.path() + L"\" --json", 1},
+        {L"\"" + bad.path() + L"\" --sarif", 1},
+        {L"\"" + cto.path() + L"\" --model \"Corvane X900\"", 1},
         {L"\"" + good.path() + L"\" --model \"Corvane X900\" --auto --os winxp", 0},
         {L"\"" + (good / L"MISSING.INI") + L"\"", 2},
         {L"\"" + good.path() + L"\" --os os2", 2},
@@ -563,4 +598,143 @@ TEST(CatalogueCheck, TheGuidesWorkedExampleHoldsTrue)
         ASSERT_TRUE(failed.loadMessage.has_value()) << m.to;
         EXPECT_EQ(m.id, failed.loadMessage->id) << m.to;
     }
+}
+
+namespace {
+
+// An example of docs/kit.md: CATCHECK's arguments after the catalogue and the lines it prints,
+// "..." standing for lines left out.
+struct KitExample {
+    std::vector<std::wstring> arguments;
+    std::vector<std::wstring> lines;
+};
+
+std::vector<std::wstring> SplitArguments(const std::wstring& text)
+{
+    std::vector<std::wstring> arguments;
+    std::wstring current;
+    bool quoted = false, any = false;
+    for (wchar_t c : text) {
+        if (c == L'"' || c == L'\'') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == L' ' && !quoted) {
+            if (any)
+                arguments.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        arguments.push_back(current);
+    return arguments;
+}
+
+std::vector<KitExample> KitExamples(const std::string& guide)
+{
+    const std::string command = "    $ scripts/wine-run build/CATCHECK.EXE 'Z:\\cd\\INSTALL.INI'";
+    std::vector<KitExample> examples;
+    size_t at = 0;
+    while ((at = guide.find(command, at)) != std::string::npos) {
+        size_t end = guide.find('\n', at);
+        KitExample example;
+        std::string arguments = guide.substr(at + command.size(), end - at - command.size());
+        example.arguments = SplitArguments(std::wstring(arguments.begin(), arguments.end()));
+        for (at = end + 1; at < guide.size();) {
+            size_t next = guide.find('\n', at);
+            std::string line = guide.substr(at, next - at);
+            if (!line.empty() && line.compare(0, 4, "    ") != 0)
+                break;
+            example.lines.push_back(TextFromCodePage(CP_UTF8, line.data() + std::min<size_t>(4, line.size()),
+                                                     line.size() - std::min<size_t>(4, line.size())));
+            at = next + 1;
+        }
+        while (!example.lines.empty() && example.lines.back().empty())
+            example.lines.pop_back();
+        examples.push_back(example);
+    }
+    return examples;
+}
+
+// Whether `printed` shows the example's lines in order, consecutive except where "..." stands.
+std::string Mismatch(const std::vector<std::wstring>& expected, const std::vector<std::wstring>& printed)
+{
+    size_t p = 0;
+    bool gap = false;
+    for (const std::wstring& line : expected) {
+        if (line == L"...") {
+            gap = true;
+            continue;
+        }
+        while (gap && p < printed.size() && printed[p] != line)
+            ++p;
+        if (p >= printed.size() || printed[p] != line)
+            return "the example's line \"" + TextToCodePage(CP_UTF8, line) + "\" is not printed there";
+        ++p;
+        gap = false;
+    }
+    return std::string();
+}
+
+std::vector<std::wstring> Lines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(L'\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::wstring::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+std::wstring Replaced(std::wstring text, const std::wstring& from, const std::wstring& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::wstring::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// What CATCHECK prints for the example's arguments on the CD folder `cd`, which docs call Z:\cd.
+std::vector<std::wstring> Printed(const KitExample& example, const std::wstring& cd)
+{
+    std::vector<std::wstring> arguments = {cd + L"\\INSTALL.INI"};
+    arguments.insert(arguments.end(), example.arguments.begin(), example.arguments.end());
+    CheckOptions options;
+    CheckOutput output;
+    std::wstring error;
+    EXPECT_TRUE(ParseCheckArguments(arguments, options, output, error)) << error.c_str();
+    CheckReport report = CheckCatalogue(options, error);
+    EXPECT_EQ(L"", error);
+    return Lines(Replaced(ReportText(report, options.catalogue), cd, L"Z:\\cd"));
+}
+
+} // namespace
+
+// The examples of docs/kit.md are what CATCHECK prints: its mistaken catalogue, and the sample CD
+// as try-cd lays it out.
+TEST(CatalogueCheck, TheKitGuidesExamplesAreWhatItPrints)
+{
+    const std::string guide = ReadFileBytes(WinePath(CORVANE_SOURCE_DIR "/docs/kit.md"));
+    const std::vector<KitExample> examples = KitExamples(guide);
+    ASSERT_EQ(2u, examples.size());
+
+    size_t start = guide.find("```ini\n");
+    ASSERT_NE(std::string::npos, start);
+    std::string catalogue;
+    for (char c : guide.substr(start + 7, guide.find("```", start + 7) - start - 7))
+        catalogue += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    TempFolder mistaken(L"kitdoc");
+    WriteFileBytes(mistaken / L"INSTALL.INI", catalogue);
+    CreateDirectoryW((mistaken / L"APPS").c_str(), nullptr);
+    CreateDirectoryW((mistaken / L"APPS\\CHIPSET").c_str(), nullptr);
+    WriteFileBytes(mistaken / L"APPS\\CHIPSET\\SETUP.EXE", "MZ");
+    EXPECT_EQ("", Mismatch(examples[0].lines, Printed(examples[0], mistaken.path())));
+
+    TempFolder sample(L"kitdoc");
+    ASSERT_TRUE(CopyTree(L"cd", WinePath(CORVANE_SOURCE_DIR), sample.path()));
+    ASSERT_TRUE(CopyFileW(BuiltProgramPath(L"TESTINST.EXE").c_str(), (sample / L"cd\\BIN\\TESTINST.EXE").c_str(), FALSE));
+    EXPECT_EQ("", Mismatch(examples[1].lines, Printed(examples[1], sample / L"cd")));
 }

@@ -195,7 +195,8 @@ TEST_P(PartitionClicks, ReachTheDisketteExactlyAsClicked)
             EXPECT_EQ(other == clicked, IsChecked(w, other)) << other << " after a click on " << clicked;
     }
     ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(w, IDC_DISKETTE_HEADING); }));
+    // The page shows before the wizard offers its Finish button.
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(w, ID_WIZFINISH) && ControlEnabled(w, ID_WIZFINISH); }));
     ASSERT_TRUE(PressButton(w, ID_WIZFINISH));
     HWND restart = WaitForRestartDialog();
     ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);

@@ -1,5 +1,7 @@
 #include "support/window_driver.h"
 
+#include <oleacc.h>
+
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +219,13 @@ HWND WaitForWindowOfClass(const std::wstring& className, DWORD timeout)
     return WaitForTopWindow([&](HWND window) { return ClassName(window) == className; }, timeout);
 }
 
+HWND WaitForThreadWindowWith(DWORD thread, int id, DWORD timeout)
+{
+    return WaitForTopWindow(
+        [&](HWND window) { return GetWindowThreadProcessId(window, nullptr) == thread && GetDlgItem(window, id); },
+        timeout);
+}
+
 bool WaitForWindowGone(HWND window, DWORD timeout)
 {
     return WaitUntil([&] { return !IsWindow(window); }, timeout);
@@ -357,6 +366,31 @@ void ToggleListRow(HWND list, int row)
     PostKey(list, VK_SPACE);
 }
 
+AccessibleReading ReadAccessible(HWND window, long child)
+{
+    AccessibleReading reading;
+    IAccessible* accessible = nullptr;
+    reading.found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                               reinterpret_cast<void**>(&accessible));
+    if (FAILED(reading.found))
+        return reading;
+    VARIANT id = {};
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR name = nullptr;
+    if (accessible->get_accName(id, &name) == S_OK && name)
+        reading.name = name;
+    SysFreeString(name);
+    VARIANT value = {};
+    if (accessible->get_accRole(id, &value) == S_OK && value.vt == VT_I4)
+        reading.role = value.lVal;
+    if (accessible->get_accState(id, &value) == S_OK && value.vt == VT_I4)
+        reading.state = value.lVal;
+    accessible->get_accChildCount(&reading.children);
+    accessible->Release();
+    return reading;
+}
+
 HWND FocusedControl(HWND top)
 {
     GUITHREADINFO info = {};
@@ -364,7 +398,7 @@ HWND FocusedControl(HWND top)
     return GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
-bool PressKeys(HWND top, std::initializer_list<WORD> chord)
+bool PressKeys(HWND top, const std::vector<WORD>& chord)
 {
     // As a user's click on the caption would: the window comes to the front and its thread's
     // focus returns to it (a window shown while nobody looked may have none).

@@ -19,6 +19,8 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = kDriverTi
 // A visible top-level window with exactly this title, or of this window class; null on timeout.
 HWND WaitForWindow(const std::wstring& title, DWORD timeout = kDriverTimeout);
 HWND WaitForWindowOfClass(const std::wstring& className, DWORD timeout = kDriverTimeout);
+// A visible top-level window of `thread` that holds a control with identifier `id`.
+HWND WaitForThreadWindowWith(DWORD thread, int id, DWORD timeout = kDriverTimeout);
 // Waits until `window` has been destroyed.
 bool WaitForWindowGone(HWND window, DWORD timeout = kDriverTimeout);
 
@@ -58,11 +60,23 @@ int ListStateImage(HWND list, int row);
 // The keys are posted: wait for the effect.
 void ToggleListRow(HWND list, int row);
 
+// What a screen reader reads of the window's client object (child 0) or of one of its children
+// (1 on), through the platform's accessibility interface; `found` is the failure when there is
+// no object. Where the object lives on another thread, the calling thread must have started COM.
+struct AccessibleReading {
+    HRESULT found = E_FAIL;
+    std::wstring name;
+    long role = 0;
+    long state = 0;
+    long children = 0;  // of the client object
+};
+AccessibleReading ReadAccessible(HWND window, long child = 0);
+
 // Real key presses: `top` is brought to the foreground, and the keys go through the system's
 // input queue to whichever of its controls has the focus, as a user's do. A chord such as Alt+D
 // is {VK_MENU, 'D'}: pressed in order, released in reverse. The keys are queued: wait for the
 // effect.
-bool PressKeys(HWND top, std::initializer_list<WORD> chord);
+bool PressKeys(HWND top, const std::vector<WORD>& chord);
 
 // The control that has the keyboard focus in `top`'s thread; null when none.
 HWND FocusedControl(HWND top);

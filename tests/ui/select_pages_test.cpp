@@ -19,7 +19,9 @@
 #include "ui/wizard_install.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -173,6 +175,7 @@ protected:
     INT_PTR RunWizard(const std::function<CWizardPage&(CWizardInstall&)>& first, const std::function<void()>& user)
     {
         CWizardInstall wizard;
+        itemPage = &wizard.m_pageSelectApps;
         wizard.AddPage(&first(wizard));
         INT_PTR result = 0;
         {
@@ -186,6 +189,7 @@ protected:
     static CWizardPage& AppsTypePage(CWizardInstall& wizard) { return wizard.m_pageSelectAppsType; }
 
     CInstallApp app;
+    const CPageSelectApps* itemPage = nullptr;  // of the wizard running
 };
 
 void ExpectButtons(HWND sheet, const std::wstring& expected)
@@ -378,6 +382,7 @@ TEST_F(SelectPagesTest, ManualChoiceChangesTheFinishButtonAndBackRestoresIt)
 
         ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kManualTitle; }));
         manualAfterFirstNext = app.m_bAppsInstalledInWizard;
+        EXPECT_EQ(153u, itemPage->m_nHelpContext);
         ExpectButtons(sheet, L"back on, next hidden, finish on, cancel hidden");
         EXPECT_EQ(L"Exit", ControlText(sheet, ID_WIZFINISH));
         EXPECT_EQ(Text(IDS_CHOOSE_ITEM_TO_INSTALL), ControlText(sheet, IDC_ITEM_HEADING));
@@ -405,6 +410,7 @@ TEST_F(SelectPagesTest, ManualChoiceChangesTheFinishButtonAndBackRestoresIt)
 
         ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kAutomaticTitle; }));
         ExpectButtons(sheet, L"back on, next off, finish hidden, cancel on");
+        EXPECT_EQ(102u, itemPage->m_nHelpContext);
         EXPECT_EQ(Text(IDS_CHOOSE_ITEMS), ControlText(sheet, IDC_ITEM_HEADING));
         EXPECT_TRUE(ControlVisible(sheet, IDC_DEFAULT_CONFIGURATION));
         EXPECT_TRUE(ControlVisible(sheet, IDC_CLEAR_CHECKS));
@@ -496,6 +502,142 @@ TEST_F(SelectPagesTest, AutomaticChoiceIsConfirmedAndStored)
     EXPECT_EQ(Text(IDS_CONFIRM_EXIT), boxes.shown()[0].text);
 }
 
+// A high-contrast scheme, white on black, in the system's colours while the object lives.
+class HighContrastColours {
+public:
+    HighContrastColours()
+    {
+        for (size_t i = 0; i < kCount; ++i)
+            saved_[i] = GetSysColor(kElements[i]);
+        const COLORREF scheme[kCount] = {RGB(0, 0, 0),       RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255),
+                                         RGB(0, 0, 0),       RGB(255, 255, 255), RGB(0, 0, 255), RGB(255, 255, 255),
+                                         RGB(0, 255, 0)};
+        SetSysColors(kCount, kElements, scheme);
+    }
+    ~HighContrastColours() { SetSysColors(kCount, kElements, saved_); }
+
+private:
+    static constexpr size_t kCount = 9;
+    static constexpr INT kElements[kCount] = {COLOR_WINDOW,    COLOR_WINDOWTEXT, COLOR_MENU,
+                                              COLOR_MENUTEXT,  COLOR_BTNFACE,    COLOR_BTNTEXT,
+                                              COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_GRAYTEXT};
+    COLORREF saved_[kCount] = {};
+};
+
+// How many pixels of the row's state image, as the screen shows it, differ from the list's
+// background: none when the mark has vanished into it.
+int MarkPixels(HWND list, int row)
+{
+    RECT bounds = {}, label = {};
+    bounds.left = LVIR_BOUNDS;
+    label.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label));
+    COLORREF background = static_cast<COLORREF>(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
+    DWORD shownBackground = (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
+    RECT client = {};
+    GetClientRect(list, &client);
+    std::vector<DWORD> pixels = WindowPixels(list);
+    int differing = 0;
+    for (int y = std::max(0L, bounds.top); y < std::min(client.bottom, bounds.bottom); ++y)
+        for (int x = std::max(0L, bounds.left); x < std::min(client.right, label.left); ++x)
+            differing += pixels[static_cast<size_t>(y * client.right + x)] != shownBackground;
+    return differing;
+}
+
+// The scheme is switched on while the wizard shows, as a user switches it with its shortcut.
+TEST_F(SelectPagesTest, MarksStayVisibleUnderAHighContrastScheme)
+{
+    UseAutomaticInstall();
+    ScriptedMessageBox boxes;
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kAutomaticTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        HWND requirements = FindControl(sheet, IDC_REQUIREMENTS_LIST);
+        SelectWithKeys(list, RequiredUser);
+        ASSERT_TRUE(WaitUntil([&] { return ListRowTexts(requirements).size() == 1; }));
+        ToggleListRow(list, RequiredUser);
+        ASSERT_TRUE(WaitUntil([&] { return StateImages(requirements) == std::vector<int>{2}; }));
+        HighContrastColours scheme;
+        EXPECT_TRUE(WaitUntil([&] {
+            return static_cast<COLORREF>(SendMessageW(requirements, LVM_GETBKCOLOR, 0, 0)) == GetSysColor(COLOR_MENU);
+        })) << "the requirements list kept its colours";
+        EXPECT_EQ(GetSysColor(COLOR_MENUTEXT), static_cast<COLORREF>(SendMessageW(requirements, LVM_GETTEXTCOLOR, 0, 0)));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"select_apps_high_contrast"));
+        EXPECT_GT(MarkPixels(requirements, 0), 10) << "the requirement's check mark vanished into the background";
+        for (int row : {Base, RequiredUser, ChainOne})
+            EXPECT_GT(MarkPixels(list, row), 10) << "row " << row << ": its box vanished into the background";
+        // The item list itself follows the scheme: its empty part shows the window colour.
+        std::vector<DWORD> pixels = WindowPixels(list);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(0u, pixels.back()) << "the item list is not black on the white-on-black scheme";
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+}
+
+// A screen reader on a thread of its own: the item list's object comes to it through COM.
+class ScreenReader {
+public:
+    ScreenReader() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+    ~ScreenReader() { CoUninitialize(); }
+};
+
+// What a screen reader must hear of a row with the state image.
+long ExpectedRowState(int image)
+{
+    switch (image) {
+    case 2:
+        return STATE_SYSTEM_CHECKED;
+    case 3:
+        return STATE_SYSTEM_UNAVAILABLE;
+    case 4:
+        return STATE_SYSTEM_CHECKED | STATE_SYSTEM_UNAVAILABLE;
+    }
+    return 0;
+}
+
+TEST_F(SelectPagesTest, ScreenReaderHearsEveryControlsNameAndEachRowsState)
+{
+    UseAutomaticInstall();
+    ScriptedMessageBox boxes;
+    INT_PTR result = RunWizard(ItemPage, [&] {
+        HWND sheet = WaitForWindow(kAutomaticTitle);
+        ASSERT_TRUE(sheet);
+        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+        ScreenReader reader;
+        for (int id : {IDC_ITEM_LIST, IDC_VERSION_TEXT, IDC_REQUIREMENTS_LIST, IDC_DEFAULT_CONFIGURATION,
+                       IDC_CLEAR_CHECKS, ID_WIZBACK, ID_WIZNEXT, IDCANCEL}) {
+            AccessibleReading control = ReadAccessible(FindControl(sheet, id));
+            EXPECT_EQ(S_OK, control.found) << id;
+            EXPECT_FALSE(control.name.empty()) << "control " << id << " has no accessible name";
+        }
+        EXPECT_EQ(Text(IDS_CHOOSE_ITEMS), ReadAccessible(list).name) << "the heading names the list";
+        EXPECT_EQ(L"Requirements", ReadAccessible(FindControl(sheet, IDC_REQUIREMENTS_LIST)).name);
+
+        // A row checked from the keyboard is heard as checked at once, as every other row as it shows.
+        ToggleListRow(list, ChainThree);
+        ASSERT_TRUE(WaitUntil([&] { return ListStateImage(list, ChainThree) == 2; }));
+        std::vector<int> images = StateImages(list);
+        for (int image : {1, 2, 3, 4})
+            ASSERT_TRUE(std::count(images.begin(), images.end(), image)) << "no row shows image " << image;
+        ASSERT_EQ(static_cast<long>(images.size()), ReadAccessible(list).children);
+        const long told = STATE_SYSTEM_CHECKED | STATE_SYSTEM_UNAVAILABLE;
+        for (size_t row = 0; row < images.size(); ++row) {
+            AccessibleReading reading = ReadAccessible(list, static_cast<long>(row + 1));
+            EXPECT_EQ(kItems[row].title, reading.name);
+            EXPECT_EQ(ROLE_SYSTEM_LISTITEM, reading.role) << row;
+            EXPECT_EQ(ExpectedRowState(images[row]), reading.state & told) << "row " << row << ", image " << images[row];
+            EXPECT_EQ(row == ChainThree, (reading.state & STATE_SYSTEM_SELECTED) != 0) << row;
+        }
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
+    EXPECT_EQ(IDCANCEL, result);
+}
+
 TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
 {
     UseAutomaticInstall();
@@ -559,6 +701,7 @@ TEST_F(SelectPagesTest, BuilderUnderWinPEAsksBeforeFinishingAndStoresTheMinimumC
         ASSERT_TRUE(WaitUntil([&] { return WindowText(sheet) == kBuilderTitle; }));
         // Here the item choice ends the wizard, and the forward button says so until Back.
         EXPECT_EQ(L"Finish", ControlText(sheet, ID_WIZNEXT));
+        EXPECT_EQ(154u, itemPage->m_nHelpContext);
         ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
         ASSERT_TRUE(WaitUntil([&] { return ControlText(sheet, ID_WIZNEXT) == nextCaption; }));
         ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));

@@ -1,14 +1,17 @@
 // Every window of the program at the display scales its machines ship with (96, 120, 144 and
 // 192 dots per inch): each control lies inside its parent's client area, clear of its siblings
-// (group boxes aside), and its text fits its size as the control's own font measures it. Wine
+// (group boxes aside), and its text fits its size as the control's own font measures it; no two
+// controls of a window share an Alt key, and every control reached with Tab has an accessible name. Wine
 // reads the scale from the prefix's LogPixels when a program starts, so each scale is looked at
 // by a fresh copy of this program.
 #include "app/install_app.h"
+#include "app/saved_config_value.h"
 #include "catalogue/mode_flags.h"
 #include "engine/cancel_install_dialog.h"
 #include "engine/install_progress_dialog.h"
 #include "framework/controls.h"
 #include "framework/property_sheet.h"
+#include "resources/chooser_ids.h"
 #include "resources/diskette_ids.h"
 #include "resources/progress_ids.h"
 #include "resources/select_ids.h"
@@ -17,10 +20,12 @@
 #include "scripts/diskette_dialogs.h"
 #include "support/window_driver.h"
 #include "ui/about_dialog.h"
+#include "ui/os_chooser_dialog.h"
 #include "wizard_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace {
@@ -165,36 +170,67 @@ void ExpectLaidOut(HWND parent)
     }
 }
 
-// Looks at the window: its layout, and a screenshot at the scales people look at.
+// The letter Alt goes with to reach the control: the one after a single "&" in its text,
+// upper-cased; 0 for none, and for texts drawn without prefixes.
+wchar_t Mnemonic(HWND control)
+{
+    std::wstring kind = ClassOf(control);
+    if (kind != L"Button" && (kind != L"Static" || (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)))
+        return 0;
+    std::wstring text = WindowText(control);
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&')
+            continue;
+        if (text[i + 1] != L'&')
+            return towupper(text[i + 1]);
+        ++i;
+    }
+    return 0;
+}
+
+// Alt with a letter reaches one control only among those the user sees in the window, its pages
+// included.
+void ExpectUniqueMnemonics(HWND parent, std::map<wchar_t, std::string>& taken)
+{
+    for (HWND child : VisibleChildren(parent)) {
+        if (ClassOf(child) == L"#32770")
+            ExpectUniqueMnemonics(child, taken);
+        wchar_t key = Mnemonic(child);
+        if (!key)
+            continue;
+        auto [holder, free] = taken.emplace(key, Describe(child));
+        EXPECT_TRUE(free) << "Alt+" << static_cast<char>(key) << " is both " << holder->second << " and "
+                          << Describe(child);
+    }
+}
+
+// Every control the user can reach with Tab has a name a screen reader can say.
+void ExpectNamed(HWND parent)
+{
+    for (HWND child : VisibleChildren(parent)) {
+        if (ClassOf(child) == L"#32770")
+            ExpectNamed(child);
+        else if (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP)
+            EXPECT_FALSE(ReadAccessible(child).name.empty()) << Describe(child) << " has no accessible name";
+    }
+}
+
+// Looks at the window: its layout, its mnemonics, its controls' names, and a screenshot at the
+// scales people look at.
 void LookAt(HWND window, const std::wstring& name)
 {
     SCOPED_TRACE(Narrow(name));
     ExpectLaidOut(window);
+    std::map<wchar_t, std::string> mnemonics;
+    ExpectUniqueMnemonics(window, mnemonics);
+    // The item list's own object comes from the wizard's thread through COM.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ExpectNamed(window);
+    CoUninitialize();
     int dpi = ScreenDpi();
     if (dpi == 96 || dpi == 144) {
         EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"layout_" + std::to_wstring(dpi) + L"_" + name));
     }
-}
-
-struct ControlSearch {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK HoldsControl(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<ControlSearch*>(data);
-    if (IsWindowVisible(window) && GetDlgItem(window, search->id))
-        search->found = window;
-    return search->found == nullptr;
-}
-
-// The visible top-level window of `thread` that holds control `id`.
-HWND WindowOfThreadWith(DWORD thread, int id)
-{
-    ControlSearch search = {id, nullptr};
-    EnumThreadWindows(thread, HoldsControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 int ScaleAsked()
@@ -268,8 +304,8 @@ protected:
     {
         DWORD thread = GetCurrentThreadId();
         UserSession session([&] {
-            HWND window = nullptr;
-            ASSERT_TRUE(WaitUntil([&] { return (window = WindowOfThreadWith(thread, control)) != nullptr; }));
+            HWND window = WaitForThreadWindowWith(thread, control);
+            ASSERT_TRUE(window);
             LookAt(window, name);
             ASSERT_TRUE(PressButton(window, close));
         });
@@ -307,12 +343,39 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
     CDlgCustomRestart restart(app);
     LookAtDialog(restart, L"diskette_restart", IDC_RESTART_EXIT, IDC_RESTART_EXIT);
 
+    int disketteState = DisketteGoOn;
+    CDlgDisketteProgress preparing(&disketteState);
+    ASSERT_TRUE(preparing.Open());
+    LookAt(preparing.GetHandle(), L"diskette_progress");
+    preparing.Close();
+
+    // A set of three systems, as start-up leaves it for the chooser.
+    SavedConfigValue systems(L"OperatingSystems"), thisOS(L"ThisOS"), labels(L"CDLabels"), returned(L"ReturnedOS");
+    WriteConfigValue(L"OperatingSystems", L"Windows XP, Windows 7 (32-bit), Windows 7 (64-bit)");
+    WriteConfigValue(L"ThisOS", L"Windows 7 (32-bit)");
+    WriteConfigValue(L"CDLabels", L"Corvane XP Applications CD, Corvane Windows 7 Applications CD, "
+                                  L"Corvane Windows 7 64-bit Applications CD");
+    CInstspDlg chooser;
+    chooser.m_strProductTitle = L"Corvane Application and Driver Installer";
+    chooser.m_strInstalledOS = L"Windows XP";
+    chooser.m_strCatalogueName = L"INSTALL.INI";
+    LookAtDialog(chooser, L"chooser", IDC_OSSEL_GROUP, IDCANCEL);
+
     int stopRequest = StopNone;
     CDlgInstallProgress progress(&stopRequest);
     progress.SetItemLine(L"Installing Network Adapter Driver and Utilities 12.4.0.1");
     progress.SetCounterLine(L"Item 2 of 3");
     progress.PumpMessages();
     LookAt(progress.GetHandle(), L"progress");
+    // Maximised, it keeps every control centred across its width.
+    HWND shown = progress.GetHandle();
+    EXPECT_TRUE(IsZoomed(shown));
+    RECT client;
+    GetClientRect(shown, &client);
+    for (int id : {IDC_PROGRESS_ITEM_LINE, IDC_PROGRESS_ANIMATION, IDC_PROGRESS_BAR, IDC_PROGRESS_COUNTER_LINE, IDCANCEL}) {
+        RECT rect = RectInParent(GetDlgItem(shown, id));
+        EXPECT_LE(std::abs(rect.left + rect.right - client.right), 2) << id << " is off the centre";
+    }
     progress.DestroyWindow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/continuation.h"
 #include "app/install_app.h"
+#include "catalogue/catalogue_diagnostic.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/item_loader.h"
@@ -23,21 +24,14 @@
 
 namespace {
 
-// Every text start-up shows from the catalogue load and the applicability rule.
-const unsigned kKnownMessages[] = {
-    IDS_CATALOGUE_SYSTEM_NOT_FIRST, IDS_CATALOGUE_NOT_FOUND, IDS_CATALOGUE_SECTION_NAMES_BROKEN,
-    IDS_CATALOGUE_SECTION_NOT_FOUND, IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG,
-    IDS_CATALOGUE_INVALID_NUMBER, IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND,
-    IDS_CATALOGUE_DESCRIPTION_UNREADABLE, IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE,
-    IDS_CATALOGUE_INVALID_REBOOT, IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
+// The texts the applicability rule shows; the catalogue loaders report theirs as diagnostics.
+const unsigned kApplicabilityMessages[] = {
     IDS_MACHINE_NOT_SUPPORTED, IDS_MACHINE_BUILDER_ONLY, IDS_MACHINE_NOT_SUPPORTED_CTO_CBCD,
     IDS_MACHINE_NOT_SUPPORTED_DRIVE_C,
 };
 
-// Matches `text` against a printf format made of literal text, %s and %d; `args` receives what
-// each conversion stood for.
-bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text, size_t t,
-                 std::vector<std::wstring>& args)
+// Matches `text` against a printf format made of literal text, %s and %d.
+bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text, size_t t)
 {
     while (f < format.size()) {
         bool conversion = format[f] == L'%' && f + 1 < format.size() && (format[f + 1] == L's' || format[f + 1] == L'd');
@@ -49,26 +43,12 @@ bool MatchFormat(const std::wstring& format, size_t f, const std::wstring& text,
             continue;
         }
         for (size_t end = t; end <= text.size(); ++end) {
-            args.push_back(text.substr(t, end - t));
-            if (MatchFormat(format, f + 2, text, end, args))
+            if (MatchFormat(format, f + 2, text, end))
                 return true;
-            args.pop_back();
         }
         return false;
     }
     return t == text.size();
-}
-
-// The messages that name a section and a key carry them as their second and third arguments.
-bool NamesSectionAndKey(unsigned id)
-{
-    static const unsigned withSectionAndKey[] = {
-        IDS_CATALOGUE_STRING_EMPTY_OR_TOO_LONG, IDS_CATALOGUE_STRING_TOO_LONG, IDS_CATALOGUE_INVALID_NUMBER,
-        IDS_CATALOGUE_INVALID_BOOLEAN, IDS_CATALOGUE_TAG_NOT_FOUND, IDS_CATALOGUE_DESCRIPTION_UNREADABLE,
-        IDS_CATALOGUE_NO_MAKE_DISKETTE_COMMAND, IDS_CATALOGUE_NUMBER_OUT_OF_RANGE, IDS_CATALOGUE_INVALID_REBOOT,
-        IDS_CATALOGUE_MODEL_NOT_FOUND, IDS_CATALOGUE_INVALID_DETECT,
-    };
-    return std::find(std::begin(withSectionAndKey), std::end(withSectionAndKey), id) != std::end(withSectionAndKey);
 }
 
 std::vector<ShownMessage>*& Captured()
@@ -79,9 +59,43 @@ std::vector<ShownMessage>*& Captured()
 
 int CaptureMessageBox(const std::wstring& text, const std::wstring&, UINT type)
 {
-    if (Captured())
-        Captured()->push_back(IdentifyMessage(text, type));
+    if (Captured()) {
+        ShownMessage message;
+        message.text = text;
+        message.type = type;
+        for (unsigned id : kApplicabilityMessages) {
+            if (MatchFormat(ResourceString(id), 0, text, 0))
+                message.id = id;
+        }
+        Captured()->push_back(message);
+    }
     return IDOK;
+}
+
+std::vector<CatalogueDiagnostic>*& Diagnostics()
+{
+    static std::vector<CatalogueDiagnostic>* diagnostics = nullptr;
+    return diagnostics;
+}
+
+// A key is reported once: the pre-read and the main load read some keys twice, and a value that
+// failed one check may fail the next. The same message about another name of a list is new.
+bool Repeats(const CatalogueDiagnostic& earlier, const CatalogueDiagnostic& later)
+{
+    bool samePlace = earlier.location.line == later.location.line && earlier.location.column == later.location.column;
+    if (earlier.key.empty() || later.key.empty())
+        return earlier.id == later.id && samePlace;
+    return SameName(earlier.section, later.section) && SameName(earlier.key, later.key) &&
+           (earlier.id != later.id || samePlace);
+}
+
+// The load goes on after every diagnostic, so one check finds them all.
+bool CollectDiagnostic(const CatalogueDiagnostic& diagnostic)
+{
+    std::vector<CatalogueDiagnostic>& list = *Diagnostics();
+    if (std::none_of(list.begin(), list.end(), [&](const CatalogueDiagnostic& d) { return Repeats(d, diagnostic); }))
+        list.push_back(diagnostic);
+    return true;
 }
 
 MachineIdentity& CheckedMachine()
@@ -111,12 +125,15 @@ void RecordSkip(const std::wstring& section, ItemSkip reason)
 // program's state back when the check ends.
 class CheckScope {
 public:
-    explicit CheckScope(std::vector<ShownMessage>& messages)
-        : overrides_(Overrides()), modes_(Modes()), environment_(CatalogueEnv()), observer_(ItemSkipped())
+    CheckScope(std::vector<ShownMessage>& messages, std::vector<CatalogueDiagnostic>& diagnostics)
+        : overrides_(Overrides()), modes_(Modes()), environment_(CatalogueEnv()), observer_(ItemSkipped()),
+          reporter_(CatalogueDiagnostics())
     {
         Overrides().messageBox = CaptureMessageBox;
         Overrides().queryMachineIdentity = SuppliedMachineIdentity;
         Captured() = &messages;
+        Diagnostics() = &diagnostics;
+        CatalogueDiagnostics() = CollectDiagnostic;
         SkippedSections().clear();
         ItemSkipped() = RecordSkip;
         Modes() = ModeFlags();
@@ -127,7 +144,9 @@ public:
         Modes() = modes_;
         CatalogueEnv() = environment_;
         ItemSkipped() = observer_;
+        CatalogueDiagnostics() = reporter_;
         Captured() = nullptr;
+        Diagnostics() = nullptr;
         LoadNoDetectListFrom(L"");
     }
     CheckScope(const CheckScope&) = delete;
@@ -138,6 +157,7 @@ private:
     ModeFlags modes_;
     CatalogueEnvironment environment_;
     ItemSkipObserver observer_;
+    CatalogueReporter reporter_;
 };
 
 std::wstring FullPath(const std::wstring& path)
@@ -272,7 +292,9 @@ void FillLoadedItem(const CInstallObjectArray& catalogue, const ItemIndex& items
     report.listed = Contains(catalogue.ManualList, index);
     report.whyNot = WhyNotOffered(item, startLevel);
     report.offered = report.whyNot.empty();
-    report.selected = item.Selected;
+    report.checkedAtStart = item.Selected;
+    report.defaultConfiguration = item.Factory;
+    report.minimumConfiguration = item.Minimum;
     report.dependsOn = SectionNames(catalogue, item.DependsOn);
     report.requiredBy = SectionNames(catalogue, item.RequiredBy);
     report.excludedWith = SectionNames(catalogue, item.ExcludedWith);
@@ -333,8 +355,25 @@ private:
     std::wstring queuePart_;
 };
 
+// Whether the CD holds the folder DISK.<disk>, looked up once a disk.
+class DiskFolders {
+public:
+    explicit DiskFolders(const std::wstring& cdRoot) : cdRoot_(cdRoot) {}
+    bool Present(const std::wstring& disk)
+    {
+        auto known = present_.find(disk);
+        if (known == present_.end())
+            known = present_.emplace(disk, FolderExists(cdRoot_ + L"\\DISK." + disk)).first;
+        return known->second;
+    }
+
+private:
+    std::wstring cdRoot_;
+    std::map<std::wstring, bool> present_;
+};
+
 PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRoot, const IndexList& queue,
-                  const ContinuationTexts& continuation, size_t p)
+                  const ContinuationTexts& continuation, DiskFolders& disks, size_t p)
 {
     const CInstallObject& item = catalogue.GetAt(queue[p]);
     PlanStep step;
@@ -344,7 +383,7 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
     step.title = item.Title;
     step.level = item.Level;
     step.disk = item.AutoDisk;
-    step.diskPresent = FolderExists(cdRoot + L"\\DISK." + item.AutoDisk);
+    step.diskPresent = disks.Present(item.AutoDisk);
     step.folder = cdRoot + L"\\" + item.AutoPath;
     step.folderPresent = FolderExists(step.folder);
     step.command = item.AutoCommand;
@@ -361,8 +400,49 @@ PlanStep PlanItem(const CInstallObjectArray& catalogue, const std::wstring& cdRo
     return step;
 }
 
+// The restart mode after the items from `from` on have run in one process that started with
+// mode `start`: "yes" asks for a restart unless one is already due, "shutdown" always wins.
+int EndOfRunMode(const CInstallObjectArray& catalogue, const IndexList& queue, size_t from, int start)
+{
+    int mode = start;
+    for (size_t p = from; p < queue.size(); ++p) {
+        int reboot = catalogue.GetAt(queue[p]).Reboot;
+        if (reboot == RebootYes && mode == RestartNone)
+            mode = RestartRequested;
+        if (reboot == RebootShutdown)
+            mode = ShutdownRequested;
+    }
+    return mode;
+}
+
+// Where the last restart in the middle of the run lets the run go on; 0 without one.
+size_t LastResumePosition(const std::vector<PlanStep>& steps)
+{
+    size_t resume = 0;
+    for (const PlanStep& step : steps) {
+        for (const PlanRestart& restart : step.restarts)
+            resume = static_cast<size_t>(step.position) + (restart.when == RestartPoint::After ? 1 : 0);
+    }
+    return resume;
+}
+
+// A restart in the middle hands the rest of the run to a copy started by "/auto", which, like an
+// "AUTO" start, begins with restart mode 2; in CTO mode no restart step follows the run.
+void PlanEndOfRun(const CInstallObjectArray& catalogue, const IndexList& queue, bool ctoMode, bool automatic,
+                  InstallPlan& plan)
+{
+    if (ctoMode)
+        return;
+    const size_t resume = LastResumePosition(plan.steps);
+    const bool restartsMidway = std::any_of(plan.steps.begin(), plan.steps.end(),
+                                            [](const PlanStep& step) { return !step.restarts.empty(); });
+    plan.endOfAutoRun = EndOfRunMode(catalogue, queue, resume, RestartByCommandLine);
+    plan.endOfWizardRun = restartsMidway ? plan.endOfAutoRun : EndOfRunMode(catalogue, queue, 0, RestartNone);
+    plan.endOfRun = automatic ? plan.endOfAutoRun : plan.endOfWizardRun;
+}
+
 // A fresh automatic run of the selected items, as the applications install run goes through it.
-InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cdRoot)
+InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cdRoot, bool ctoMode, bool automatic)
 {
     InstallPlan plan;
     plan.startLevel = InstallStartLevel(catalogue);
@@ -370,14 +450,10 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
     plan.postInstall = Stage(cdRoot, catalogue.PostInstallDisk, catalogue.PostInstallPath, catalogue.PostInstallCommand);
     const IndexList queue = BuildInstallQueue(catalogue, true);
     const ContinuationTexts continuation(queue);
-    for (size_t p = 0; p < queue.size(); ++p) {
-        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, p));
-        int reboot = catalogue.GetAt(queue[p]).Reboot;
-        if (reboot == RebootYes && plan.endOfRun == RestartNone)
-            plan.endOfRun = RestartRequested;
-        if (reboot == RebootShutdown)
-            plan.endOfRun = ShutdownRequested;
-    }
+    DiskFolders disks(cdRoot);
+    for (size_t p = 0; p < queue.size(); ++p)
+        plan.steps.push_back(PlanItem(catalogue, cdRoot, queue, continuation, disks, p));
+    PlanEndOfRun(catalogue, queue, ctoMode, automatic, plan);
     for (unsigned i = 0; i < catalogue.GetSize(); ++i) {
         const CInstallObject& item = catalogue.GetAt(i);
         for (unsigned other : item.ExcludedWith)
@@ -386,6 +462,16 @@ InstallPlan PlanRun(const CInstallObjectArray& catalogue, const std::wstring& cd
                                          L" exclude each other: the item list refuses to check both");
     }
     return plan;
+}
+
+// What the plan installs, and which items it has steps for.
+void MarkPlanSelection(const std::vector<std::wstring>& select, CheckReport& report)
+{
+    report.plan.selection = select.empty() ? L"the Default Configuration (Factory=yes), as an AUTO start installs it"
+                                           : L"the --select items and the dependencies the item list checks along";
+    for (ItemReport& item : report.items)
+        item.inPlan = std::any_of(report.plan.steps.begin(), report.plan.steps.end(),
+                                  [&](const PlanStep& step) { return item.loaded && step.index == item.index; });
 }
 
 // The applications install run is what the wizard's applications choice and, outside CTO and
@@ -493,26 +579,59 @@ void ReportItems(const ProfileReader& profile, const CInstallObjectArray& catalo
     }
 }
 
-} // namespace
 
-ShownMessage IdentifyMessage(const std::wstring& text, UINT type)
+ShownMessage MessageOf(const CatalogueDiagnostic& diagnostic)
 {
     ShownMessage message;
-    message.text = text;
-    message.type = type;
-    for (unsigned id : kKnownMessages) {
-        std::vector<std::wstring> args;
-        if (!MatchFormat(ResourceString(id), 0, text, 0, args))
-            continue;
-        message.id = id;
-        if (NamesSectionAndKey(id) && args.size() >= 3) {
-            message.section = args[1];
-            message.key = args[2];
-        }
-        break;
-    }
+    message.id = diagnostic.id;
+    message.text = diagnostic.text;
+    message.section = diagnostic.section;
+    message.key = diagnostic.key;
+    message.type = MB_OK | MB_ICONEXCLAMATION;
     return message;
 }
+
+Problem ProblemOf(const CatalogueDiagnostic& diagnostic)
+{
+    Problem problem;
+    problem.severity = diagnostic.endsLoad ? Severity::Error : Severity::Warning;
+    problem.location = diagnostic.location;
+    problem.rule = ErrorRule(diagnostic.id);
+    problem.text = diagnostic.text;
+    problem.id = diagnostic.id;
+    problem.section = diagnostic.section;
+    problem.key = diagnostic.key;
+    return problem;
+}
+
+// Start-up stopping with a message on this machine is an error of the catalogue's ModelID.
+void AddApplicabilityError(const ProfileReader& profile, CheckReport& report)
+{
+    if (report.goesOn || !report.applicabilityMessage)
+        return;
+    Problem problem;
+    problem.severity = Severity::Error;
+    problem.location = profile.ValueLocation(profile.FindSection(L"System"), L"ModelID");
+    problem.rule = ErrorRule(report.applicabilityMessage->id);
+    problem.text = report.applicabilityMessage->text;
+    problem.id = report.applicabilityMessage->id;
+    problem.section = L"System";
+    problem.key = L"ModelID";
+    report.problems.push_back(problem);
+}
+
+void SortProblems(std::vector<Problem>& problems)
+{
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        if (a.location.line != b.location.line)
+            return a.location.line < b.location.line;
+        if (a.location.column != b.location.column)
+            return a.location.column < b.location.column;
+        return a.severity == Severity::Error && b.severity != Severity::Error;
+    });
+}
+
+} // namespace
 
 CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
 {
@@ -525,15 +644,25 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     }
     ProfileReader profile;
     profile.Load(path);
+    LintCatalogue(profile, FolderOf(path), report.problems);
 
     std::vector<ShownMessage> messages;
-    CheckScope scope(messages);
+    std::vector<CatalogueDiagnostic> diagnostics;
+    CheckScope scope(messages, diagnostics);
     CInstallApp app;
     PrepareMachine(options, profile);
     PrepareApplication(options, path, app);
     LoadNoDetectListFrom(options.noDetectList);
 
-    report.loaded = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    bool read = ReadSystemPreset(app.m_catalogue) && ReadCatalogue(app.m_catalogue, options.automatic);
+    for (const CatalogueDiagnostic& diagnostic : diagnostics) {
+        report.problems.push_back(ProblemOf(diagnostic));
+        if (!diagnostic.endsLoad)
+            report.warnings.push_back(MessageOf(diagnostic));
+        else if (!report.loadMessage)
+            report.loadMessage = MessageOf(diagnostic);
+    }
+    report.loaded = read && !report.loadMessage;
     const CatalogueEnvironment& env = CatalogueEnv();
     report.model = env.machineModel;
     report.partNumber = env.partNumber;
@@ -544,20 +673,20 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     report.cbcdMode = Modes().CBCDMode;
     report.driveCMode = Modes().DriveCMode;
     report.machineSupported = app.m_catalogue.MachineSupported;
-    if (!report.loaded && !messages.empty()) {
-        report.loadMessage = messages.back();
-        messages.pop_back();
-    }
-    report.warnings = messages;
-    messages.clear();
-    if (!report.loaded || !ApplySelection(app.m_catalogue, options.select, error))
+    SortProblems(report.problems);
+    if (!report.loaded)
         return report;
     ReportItems(profile, app.m_catalogue, report);
+    if (!ApplySelection(app.m_catalogue, options.select, error))
+        return report;
 
     app.m_strCDModels = env.modelIdText;
     app.m_strMachineName = env.machineModel;
     CheckApplicability(app, profile, messages, report);
-    report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot);
+    AddApplicabilityError(profile, report);
+    SortProblems(report.problems);
+    report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot, report.ctoMode, options.automatic);
     report.plan.otherRun = OtherRun(report);
+    MarkPlanSelection(options.select, report);
     return report;
 }

@@ -3,6 +3,8 @@
 // machine and operating system, with the program's own loader, applicability rule and install
 // queue, and reports what the program would show, offer and install. Message boxes are captured,
 // never shown; nothing on the machine is changed.
+#include "catcheck/catalogue_lint.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -26,7 +28,7 @@ struct CheckOptions {
 
 // A message box the program would show.
 struct ShownMessage {
-    unsigned id = 0;              // string-table number; 0 when no catalogue or start-up text matches
+    unsigned id = 0;              // string-table number
     std::wstring text;
     std::wstring section;         // for the messages that name a section and a key
     std::wstring key;
@@ -42,7 +44,10 @@ struct ItemReport {
     bool offered = false;         // the automatic applications install lists it and can install it
     bool listed = false;          // shown in the applications install's list
     std::vector<std::wstring> whyNot;    // every reason it is not offered or not loaded
-    bool selected = false;        // part of the checked plan selection
+    bool inPlan = false;          // the plan installs it: a step of its own
+    bool checkedAtStart = false;  // checked when the item list first shows (Factory items on an AUTO start)
+    bool defaultConfiguration = false;  // Factory: checked by "Default Configuration", installed by AUTO
+    bool minimumConfiguration = false;  // Minimum: checked by the Builder's "Minimum Configuration"
     std::vector<std::wstring> dependsOn;     // section names, ordered by Level
     std::vector<std::wstring> requiredBy;
     std::vector<std::wstring> excludedWith;
@@ -83,7 +88,14 @@ struct InstallPlan {
     std::optional<StageCommand> preInstall;
     std::optional<StageCommand> postInstall;
     std::vector<PlanStep> steps;
-    int endOfRun = 0;             // restart mode at the end: 0 none, 1 restart (asked), 5 shutdown
+    std::wstring selection;       // what the plan installs: the Default Configuration, or --select
+    // The restart mode at the end of the run (0 none, 1 restart after asking, 2 restart without
+    // asking, 5 shutdown), by how the run starts: from the wizard, by "AUTO", or resumed after a
+    // restart; endOfRun is that of the start checked (--auto or not).
+    int endOfRun = 0;
+    int endOfWizardRun = 0;
+    int endOfAutoRun = 0;
+    int endOfResumedRun = 0;
     std::vector<std::wstring> conflicts;  // excluded pairs both in the selection
     std::wstring otherRun;        // what an "AUTO" or silent start runs instead in CTO or CBCD mode
 };
@@ -109,8 +121,9 @@ struct CheckReport {
     bool driveCMode = false;
     bool machineSupported = false;
 
+    std::vector<Problem> problems;            // every error and warning, in file order
     bool loaded = false;
-    std::optional<ShownMessage> loadMessage;  // the message that ended the load
+    std::optional<ShownMessage> loadMessage;  // the message that ends INSTALL.EXE's load
     std::vector<ShownMessage> warnings;       // messages the load showed and went on
     std::vector<ItemReport> items;            // every item section, in file order
 
@@ -125,15 +138,29 @@ struct CheckReport {
 // meaningless) only when the file cannot be read or a --select name is no item.
 CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error);
 
-// The string-table entry whose format produced `text`, and the section and key it names.
-ShownMessage IdentifyMessage(const std::wstring& text, UINT type);
+// How the problems are written: each as `file:line:column: error|warning: text [rule]`, with the
+// message's line breaks and tabs made single spaces; `file` is the catalogue as the command line
+// named it.
+std::wstring ProblemLine(const std::wstring& file, const Problem& problem);
 
-// Plain text for people, and JSON (UTF-8) for scripts.
-std::wstring ReportText(const CheckReport& report);
+// Plain text for people (the problems, then the explanations and the plan), JSON (UTF-8) for
+// scripts, and SARIF 2.1.0 (UTF-8) for the code-scanning views of CI services.
+std::wstring ReportText(const CheckReport& report, const std::wstring& file);
 std::string ReportJson(const CheckReport& report);
+std::string ReportSarif(const CheckReport& report, const std::wstring& file);
+
+enum class OutputFormat { Text, Json, Sarif };
+struct CheckOutput {
+    OutputFormat format = OutputFormat::Text;
+    bool strict = false;  // warnings fail the check too
+};
+
+// The exit code: 0 clean, 1 errors (or, strict, warnings), 2 a usage or file error.
+enum CheckExitCode { kCheckClean = 0, kCheckProblems = 1, kCheckUsageError = 2 };
+int CheckExitCodeOf(const CheckReport& report, bool strict);
 
 // Parses the command line's arguments (without the program name); false with `error` set on a
 // usage error.
-bool ParseCheckArguments(const std::vector<std::wstring>& args, CheckOptions& options, bool& json,
+bool ParseCheckArguments(const std::vector<std::wstring>& args, CheckOptions& options, CheckOutput& output,
                          std::wstring& error);
 extern const wchar_t kCheckUsage[];

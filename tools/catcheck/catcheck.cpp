@@ -7,24 +7,21 @@
 
 namespace {
 
-enum ExitCode { kLoads = 0, kShowsMessage = 1, kUsageOrFileError = 2 };
+void WriteBytes(HANDLE handle, const std::string& bytes)
+{
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
 
 // A console gets wide characters; a pipe or file gets UTF-8.
 void Write(HANDLE handle, const std::wstring& text)
 {
     DWORD written = 0;
     DWORD mode = 0;
-    if (GetConsoleMode(handle, &mode)) {
+    if (GetConsoleMode(handle, &mode))
         WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        return;
-    }
-    std::string bytes = TextToCodePage(CP_UTF8, text);
-    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-bool StopsWithMessage(const CheckReport& report)
-{
-    return !report.loaded || (!report.goesOn && report.applicabilityMessage);
+    else
+        WriteBytes(handle, TextToCodePage(CP_UTF8, text));
 }
 
 } // namespace
@@ -34,23 +31,21 @@ int wmain(int argc, wchar_t** argv)
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     CheckOptions options;
-    bool json = false;
+    CheckOutput output;
     std::wstring error;
-    if (!ParseCheckArguments(std::vector<std::wstring>(argv + 1, argv + argc), options, json, error)) {
+    if (!ParseCheckArguments(std::vector<std::wstring>(argv + 1, argv + argc), options, output, error)) {
         Write(err, L"CATCHECK: " + error + L"\n" + kCheckUsage);
-        return kUsageOrFileError;
+        return kCheckUsageError;
     }
     CheckReport report = CheckCatalogue(options, error);
     if (!error.empty()) {
         Write(err, L"CATCHECK: " + error + L"\n");
-        return kUsageOrFileError;
+        return kCheckUsageError;
     }
-    if (json) {
-        std::string bytes = ReportJson(report);
-        DWORD written = 0;
-        WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    } else {
-        Write(out, ReportText(report));
+    switch (output.format) {
+    case OutputFormat::Json: WriteBytes(out, ReportJson(report)); break;
+    case OutputFormat::Sarif: WriteBytes(out, ReportSarif(report, options.catalogue)); break;
+    case OutputFormat::Text: Write(out, ReportText(report, options.catalogue)); break;
     }
-    return StopsWithMessage(report) ? kShowsMessage : kLoads;
+    return CheckExitCodeOf(report, output.strict);
 }

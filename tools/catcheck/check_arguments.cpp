@@ -8,10 +8,9 @@
 const wchar_t kCheckUsage[] =
     L"usage: CATCHECK <catalogue> [--model NAME] [--baseboard NAME] [--version TEXT] [--destination CODE]\n"
     L"                [--os CODE-or-name] [--auto] [--custom] [--display] [--select A,B,...]\n"
-    L"                [--nodetect FILE] [--json]\n"
+    L"                [--nodetect FILE] [--json | --sarif] [--strict]\n"
     L"  --os takes a code 0 to 11, winxp, vista, vista64, win7, win7-64, or a name such as \"Windows XP\".\n"
-    L"  Exit code: 0 the catalogue loads and start-up goes on, 1 INSTALL.EXE stops with a message,\n"
-    L"  2 usage or file error.\n";
+    L"  Exit code: 0 no error, 1 errors (with --strict warnings too), 2 usage or file error.\n";
 
 namespace {
 
@@ -68,9 +67,10 @@ std::vector<std::wstring> SplitAtCommas(const std::wstring& text)
 
 } // namespace
 
-bool ParseCheckArguments(const std::vector<std::wstring>& args, CheckOptions& options, bool& json, std::wstring& error)
+bool ParseCheckArguments(const std::vector<std::wstring>& args, CheckOptions& options, CheckOutput& output,
+                         std::wstring& error)
 {
-    json = false;
+    output = CheckOutput();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
         auto value = [&](std::wstring& out) {
@@ -109,7 +109,11 @@ bool ParseCheckArguments(const std::vector<std::wstring>& args, CheckOptions& op
         } else if (arg == L"--display") {
             options.display = true;
         } else if (arg == L"--json") {
-            json = true;
+            output.format = OutputFormat::Json;
+        } else if (arg == L"--sarif") {
+            output.format = OutputFormat::Sarif;
+        } else if (arg == L"--strict") {
+            output.strict = true;
         } else if (arg.rfind(L"--", 0) == 0 || !options.catalogue.empty()) {
             error = L"unknown argument \"" + arg + L"\"";
             return false;

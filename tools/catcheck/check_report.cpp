@@ -2,6 +2,7 @@
 
 #include "framework/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -10,13 +11,13 @@ const wchar_t* YesNo(bool on) { return on ? L"on" : L"off"; }
 
 const wchar_t* RestartPointName(RestartPoint when) { return when == RestartPoint::Before ? L"before" : L"after"; }
 
-const wchar_t* EndOfRunName(int mode)
+std::wstring EndOfRunName(int mode)
 {
-    switch (mode) {
-    case 1: return L"restart (the run asks first)";
-    case 5: return L"shutdown";
-    default: return L"none";
-    }
+    const wchar_t* name = mode == 1   ? L"restart, after asking to remove the CD"
+                          : mode == 2 ? L"restart without asking"
+                          : mode == 5 ? L"shutdown"
+                                      : L"none";
+    return std::wstring(name) + L" (restart mode " + std::to_wstring(mode) + L")";
 }
 
 std::wstring Indented(const std::wstring& text, const std::wstring& indent)
@@ -54,7 +55,10 @@ std::wstring ItemText(const ItemReport& item)
     out += L" \"" + item.title + L"\" Level " + std::to_wstring(item.level) + L": ";
     out += item.offered ? L"offered" : L"not offered";
     out += item.listed ? L"" : L", not in the applications list";
-    out += item.selected ? L", selected\n" : L"\n";
+    out += item.defaultConfiguration ? L", Default Configuration" : L"";
+    out += item.minimumConfiguration ? L", Minimum Configuration" : L"";
+    out += item.checkedAtStart ? L", checked at the start" : L"";
+    out += item.inPlan ? L", in the plan\n" : L"\n";
     for (const std::wstring& reason : item.whyNot)
         out += L"      - " + reason + L"\n";
     if (!item.dependsOn.empty())
@@ -161,6 +165,53 @@ private:
     bool first_ = true;
 };
 
+const wchar_t* SeverityName(Severity severity) { return severity == Severity::Error ? L"error" : L"warning"; }
+
+void ProblemJson(Json& json, const Problem& problem)
+{
+    json.Open(nullptr, '{').Text("severity", SeverityName(problem.severity));
+    json.Int("line", problem.location.line).Int("column", problem.location.column).Text("rule", problem.rule);
+    json.Text("text", problem.text).Int("id", problem.id).Text("section", problem.section).Text("key", problem.key);
+    json.Close('}');
+}
+
+std::wstring ProblemCount(const std::vector<Problem>& problems)
+{
+    size_t errors = std::count_if(problems.begin(), problems.end(),
+                                  [](const Problem& p) { return p.severity == Severity::Error; });
+    size_t warnings = problems.size() - errors;
+    return std::to_wstring(errors) + (errors == 1 ? L" error, " : L" errors, ") + std::to_wstring(warnings) +
+           (warnings == 1 ? L" warning" : L" warnings");
+}
+
+// A line for every problem: line breaks and tabs of a message become one space.
+std::wstring OneLine(const std::wstring& text)
+{
+    std::wstring line;
+    for (wchar_t c : text) {
+        bool blank = c == L'\n' || c == L'\r' || c == L'\t' || c == L' ';
+        if (!blank)
+            line += c;
+        else if (!line.empty() && line.back() != L' ')
+            line += L' ';
+    }
+    while (!line.empty() && line.back() == L' ')
+        line.pop_back();
+    return line;
+}
+
+// The catalogue as a SARIF artifact: a relative path as it stands, an absolute one as a file URI.
+std::wstring ArtifactUri(const std::wstring& file)
+{
+    std::wstring uri = file;
+    std::replace(uri.begin(), uri.end(), L'\\', L'/');
+    if (uri.size() >= 2 && uri[1] == L':')
+        return L"file:///" + uri;
+    if (!uri.empty() && uri[0] == L'/')
+        return L"file://" + uri;
+    return uri;
+}
+
 void MessageJson(Json& json, const char* name, const std::optional<ShownMessage>& message)
 {
     if (!message) {
@@ -185,7 +236,9 @@ void ItemJson(Json& json, const ItemReport& item)
 {
     json.Open(nullptr, '{').Text("section", item.section).Bool("loaded", item.loaded).Int("index", item.index);
     json.Text("title", item.title).Int("level", item.level).Bool("offered", item.offered).Bool("listed", item.listed);
-    json.Bool("selected", item.selected).Texts("whyNot", item.whyNot).Texts("dependsOn", item.dependsOn);
+    json.Bool("defaultConfiguration", item.defaultConfiguration).Bool("minimumConfiguration", item.minimumConfiguration);
+    json.Bool("checkedAtStart", item.checkedAtStart).Bool("inPlan", item.inPlan);
+    json.Texts("whyNot", item.whyNot).Texts("dependsOn", item.dependsOn);
     json.Texts("requiredBy", item.requiredBy).Texts("excludedWith", item.excludedWith);
     json.Texts("ignoredDependencies", item.ignoredDependencies).Close('}');
 }
@@ -203,9 +256,13 @@ void StepJson(Json& json, const PlanStep& step)
 
 } // namespace
 
-std::wstring ReportText(const CheckReport& r)
+std::wstring ReportText(const CheckReport& r, const std::wstring& file)
 {
-    std::wstring out = L"Catalogue: " + r.cataloguePath + L"\n";
+    std::wstring out;
+    for (const Problem& problem : r.problems)
+        out += ProblemLine(file, problem) + L"\n";
+    out += ProblemCount(r.problems) + L"\n\n";
+    out += L"Catalogue: " + r.cataloguePath + L"\n";
     out += L"Machine: model \"" + r.model + L"\", part number \"" + r.partNumber + L"\", destination \"" + r.destination +
            L"\", system \"" + r.osName + L"\" (" + r.osDisplayName + L")\n";
     out += std::wstring(L"Modes: CTO ") + YesNo(r.ctoMode) + L", CBCD " + YesNo(r.cbcdMode) + L", drive C " +
@@ -220,7 +277,9 @@ std::wstring ReportText(const CheckReport& r)
     }
     if (!r.loaded)
         return out;
-    out += L"\nItem sections (file order):\n";
+    out += L"\nItem sections (file order). The wizard's item list starts with none checked (an AUTO start with\n"
+           L"the Default Configuration); \"Default Configuration\" checks the Factory items, the Configuration\n"
+           L"Builder's \"Minimum Configuration\" the Minimum items:\n";
     for (const ItemReport& item : r.items)
         out += ItemText(item);
 
@@ -234,7 +293,8 @@ std::wstring ReportText(const CheckReport& r)
     out += TypesText(r.types);
 
     const InstallPlan& plan = r.plan;
-    out += L"\nAutomatic install plan (InstallStart " + std::to_wstring(plan.startLevel) + L"):\n";
+    out += L"\nAutomatic install plan (InstallStart " + std::to_wstring(plan.startLevel) + L") of " + plan.selection +
+           L":\n";
     if (!plan.otherRun.empty())
         out += L"  note: " + plan.otherRun + L"\n";
     for (const std::wstring& conflict : plan.conflicts)
@@ -245,7 +305,8 @@ std::wstring ReportText(const CheckReport& r)
     if (plan.steps.empty())
         out += L"  no item to install\n";
     out += StageText(L"post-install", plan.postInstall);
-    out += std::wstring(L"  end of run: ") + EndOfRunName(plan.endOfRun) + L"\n";
+    out += L"  end of run, started from the wizard: " + EndOfRunName(plan.endOfWizardRun) + L"\n";
+    out += L"  end of run, started by AUTO or resumed after a restart: " + EndOfRunName(plan.endOfAutoRun) + L"\n";
     return out;
 }
 
@@ -256,7 +317,10 @@ std::string ReportJson(const CheckReport& r)
     json.Text("partNumber", r.partNumber).Text("destination", r.destination).Text("os", r.osName);
     json.Text("osDisplayName", r.osDisplayName).Bool("ctoMode", r.ctoMode).Bool("cbcdMode", r.cbcdMode);
     json.Bool("driveCMode", r.driveCMode).Bool("supported", r.machineSupported).Close('}');
-    json.Bool("loaded", r.loaded);
+    json.Open("problems", '[');
+    for (const Problem& problem : r.problems)
+        ProblemJson(json, problem);
+    json.Close(']').Bool("loaded", r.loaded);
     MessageJson(json, "message", r.loadMessage);
     json.Open("warnings", '[');
     for (const ShownMessage& warning : r.warnings)
@@ -278,7 +342,49 @@ std::string ReportJson(const CheckReport& r)
         StepJson(json, step);
     json.Close(']');
     StageJson(json, "postInstall", plan.postInstall);
-    json.Int("endOfRun", plan.endOfRun).Texts("conflicts", plan.conflicts).Text("otherRun", plan.otherRun);
+    json.Int("endOfRun", plan.endOfRun).Int("endOfWizardRun", plan.endOfWizardRun).Int("endOfAutoRun", plan.endOfAutoRun);
+    json.Text("selection", plan.selection).Texts("conflicts", plan.conflicts).Text("otherRun", plan.otherRun);
     json.Close('}');
+    return json.Close('}').Done();
+}
+
+std::wstring ProblemLine(const std::wstring& file, const Problem& problem)
+{
+    size_t line = std::max<size_t>(problem.location.line, 1);
+    size_t column = std::max<size_t>(problem.location.column, 1);
+    return file + L":" + std::to_wstring(line) + L":" + std::to_wstring(column) + L": " +
+           SeverityName(problem.severity) + L": " + OneLine(problem.text) + L" [" +
+           problem.rule + L"]";
+}
+
+int CheckExitCodeOf(const CheckReport& report, bool strict)
+{
+    bool fails = std::any_of(report.problems.begin(), report.problems.end(), [&](const Problem& p) {
+        return p.severity == Severity::Error || strict;
+    });
+    return fails ? kCheckProblems : kCheckClean;
+}
+
+std::string ReportSarif(const CheckReport& r, const std::wstring& file)
+{
+    Json json;
+    json.Open(nullptr, '{').Text("$schema", L"https://json.schemastore.org/sarif-2.1.0.json");
+    json.Text("version", L"2.1.0").Open("runs", '[').Open(nullptr, '{').Open("tool", '{').Open("driver", '{');
+    json.Text("name", L"CATCHECK").Open("rules", '[');
+    for (const RuleInfo& rule : CheckRules()) {
+        json.Open(nullptr, '{').Text("id", rule.id).Open("shortDescription", '{').Text("text", rule.description);
+        json.Close('}').Close('}');
+    }
+    json.Close(']').Close('}').Close('}').Open("results", '[');
+    for (const Problem& problem : r.problems) {
+        json.Open(nullptr, '{').Text("ruleId", problem.rule);
+        json.Text("level", SeverityName(problem.severity));
+        json.Open("message", '{').Text("text", problem.text).Close('}').Open("locations", '[').Open(nullptr, '{');
+        json.Open("physicalLocation", '{').Open("artifactLocation", '{').Text("uri", ArtifactUri(file)).Close('}');
+        json.Open("region", '{').Int("startLine", std::max<size_t>(problem.location.line, 1));
+        json.Int("startColumn", std::max<size_t>(problem.location.column, 1)).Close('}');
+        json.Close('}').Close('}').Close(']').Close('}');
+    }
+    json.Close(']').Close('}').Close(']');
     return json.Close('}').Done();
 }
