@@ -195,8 +195,6 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
     bool firstOfResumedRun = app_.m_bResumed && here == app_.m_nContinueValue;
     if (RestartsBefore(item.Reboot) && !firstOfResumedRun && RequestRestart(HistoryRestart::Before, item, here))
         return ItemOutcome::Restarting;
-    // An unexpected restart during this item resumes after it, and names it as cut off.
-    SaveResumeState(here + 1, here);
     if (item.Reboot == RebootYes && app_.m_nRestartMode == RestartNone)
         app_.m_nRestartMode = RestartRequested;
     if (item.Reboot == RebootShutdown)
@@ -231,6 +229,10 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item,
         return InstallerResult::GaveUp;
     bool fromWorkFolder = kind_.useWorkFolder && PrepareWorkCopy(item.AutoPath);
     std::wstring folder = (fromWorkFolder ? kWorkFolder : app_.m_strCDRoot) + (L"\\" + item.AutoPath);
+    // A restart from here on resumes after the item and names it as cut off; one while its disk
+    // was still asked for resumes at it. (Saved before the item's folder is made current: the
+    // copy in the work folder must stay removable.)
+    SaveResumeState(position + 1, position);
     if (!EnterFolder(folder, item.AutoDisk))
         return InstallerResult::GaveUp;
     std::wstring toolPath = ToolSearchPath(app_.m_strCDRoot, item.AutoToolName, savedPath_);

@@ -229,8 +229,10 @@ TEST_P(PromptCases, AsksForTheDiskOrFolderUntilItIsThereOrTheUserGivesUp)
         EXPECT_EQ(expected, shown.text);
         EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING), shown.type);
     }
-    // Giving up leaves the continuation for a later start to deal with.
-    EXPECT_EQ(c.result ? L"(none)" : L",0,1", ContinueFileNow());
+    // Giving up leaves the continuation for a later start to deal with: at the item while its disk
+    // was asked for, after it (named as cut off) once its folder was.
+    bool atFolder = std::count(c.texts.begin(), c.texts.end(), IDS_FOLDER_NOT_FOUND) > 0;
+    EXPECT_EQ(c.result ? L"(none)" : atFolder ? L",0,1" : L",0,0", ContinueFileNow());
     EXPECT_EQ(c.result ? L"[applications] run ended: completed" : L"[applications] run ended: given up at a prompt",
               History().back());
 }
