@@ -1,11 +1,11 @@
 #include "app/continuation.h"
 
+#include "app/config_registry.h"
 #include "app/install_app.h"
+#include "app/resume_check.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
-#include "catalogue/value_readers.h"
-#include "engine/file_tree.h"
 #include "framework/files.h"
 #include "framework/format.h"
 #include "framework/prompt.h"
@@ -18,59 +18,138 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <set>
 #include <unordered_map>
 
 namespace {
 
-// A whole decimal number that fits an int; blanks after it belong to the entry and are allowed.
-bool ParseDecimal(const std::wstring& entry, int& value)
+const wchar_t kCheckField[] = L" check=";
+const wchar_t kRunUnderWay[] = L"RunUnderWay";
+const HistoryRun kRuns[] = {HistoryRun::Applications, HistoryRun::Silent, HistoryRun::Custom};
+
+// A decimal number exactly as Format("%d") writes it.
+bool ParseNumber(const std::wstring& text, int& value)
 {
-    std::wstring number = entry.substr(0, entry.find_last_not_of(L' ') + 1);
-    if (number.empty())
+    if (text.empty() || text.size() > 11)
         return false;
     wchar_t* end = nullptr;
     errno = 0;
-    long parsed = wcstol(number.c_str(), &end, 10);
+    long parsed = wcstol(text.c_str(), &end, 10);
     if (errno == ERANGE || *end != L'\0' || parsed < INT_MIN || parsed > INT_MAX)
         return false;
     value = static_cast<int>(parsed);
+    return Format(L"%d", value) == text;
+}
+
+bool ParseIndex(const std::wstring& text, unsigned& index)
+{
+    int value = 0;
+    if (!ParseNumber(text, value) || value < 0)
+        return false;
+    index = static_cast<unsigned>(value);
     return true;
 }
 
-// Split like the catalogue's lists; all entries but the last are the queue, the last is the start
-// position. An unusable text leaves both as they are.
-void ParseContinueText(const std::wstring& text, IndexList& queue, int& startPosition)
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator)
 {
-    StringList entries = SplitList(text);
-    if (entries.empty())
-        return;
-    IndexList parsedQueue;
-    int number = 0;
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t end; (end = text.find(separator, start)) != std::wstring::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// Positions as "2.5", none as "-".
+std::wstring PositionsText(const IndexList& positions)
+{
+    if (positions.empty())
+        return L"-";
+    std::wstring text;
+    for (unsigned position : positions)
+        text += (text.empty() ? L"" : L".") + Format(L"%u", position);
+    return text;
+}
+
+bool ParsePositions(const std::wstring& text, IndexList& positions)
+{
+    positions.clear();
+    if (text == L"-")
+        return true;
+    for (const std::wstring& part : Split(text, L'.')) {
+        unsigned position = 0;
+        if (!ParseIndex(part, position))
+            return false;
+        positions.push_back(position);
+    }
+    return true;
+}
+
+// ",4,9,2,1": every entry but the last is the queue, the last the start position.
+bool ParseQueueText(const std::wstring& text, IndexList& queue, int& position)
+{
+    if (text.empty() || text[0] != L',')
+        return false;
+    std::vector<std::wstring> entries = Split(text.substr(1), L',');
+    queue.clear();
     for (size_t i = 0; i + 1 < entries.size(); ++i) {
-        if (!ParseDecimal(entries[i], number) || number < 0)
-            return;
-        parsedQueue.push_back(static_cast<unsigned>(number));
+        unsigned index = 0;
+        if (!ParseIndex(entries[i], index))
+            return false;
+        queue.push_back(index);
     }
-    // A position beyond the queue names no item: the file is not what the run wrote.
-    if (!ParseDecimal(entries.back(), number) || number < 0 || static_cast<size_t>(number) > parsedQueue.size())
-        return;
-    queue = std::move(parsedQueue);
-    startPosition = number;
+    unsigned start = 0;
+    if (!ParseIndex(entries.back(), start))
+        return false;
+    position = static_cast<int>(start);
+    return true;
 }
 
-// A file left by an earlier run is consumed only by an automatic start; any other start deletes
-// it, and an automatic start that finds none has no restart to resume and drops the shortcut.
-bool TakeFileLeftForResume(CInstallApp& app, const std::wstring& path)
+bool ParseRun(const std::wstring& name, HistoryRun& run)
 {
-    if (!app.m_bAuto) {
-        DeleteFileW(path.c_str());
+    for (HistoryRun candidate : kRuns)
+        if (name == HistoryRunName(candidate)) {
+            run = candidate;
+            return true;
+        }
+    return false;
+}
+
+// "key=value" with the expected key.
+bool FieldValue(const std::wstring& field, const wchar_t* key, std::wstring& value)
+{
+    std::wstring prefix = std::wstring(key) + L"=";
+    if (field.compare(0, prefix.size(), prefix) != 0)
         return false;
-    }
-    if (!FileExists(path)) {
-        DeleteStartupShortcut(app);
-        return false;
-    }
+    value = field.substr(prefix.size());
     return true;
+}
+
+bool ParseTrailer(const std::wstring& trailer, ResumeState& state)
+{
+    std::vector<std::wstring> fields = Split(trailer, L' ');
+    std::wstring run, inFlight, interrupted, copy;
+    if (fields.size() != 4 || !FieldValue(fields[0], L"run", run) || !FieldValue(fields[1], L"inflight", inFlight) ||
+        !FieldValue(fields[2], L"interrupted", interrupted) || !FieldValue(fields[3], L"copy", copy))
+        return false;
+    if (!ParseRun(run, state.run) || !ParseNumber(inFlight, state.inFlight) ||
+        !ParsePositions(interrupted, state.interrupted) || copy.size() != 8 ||
+        copy.find_first_not_of(L"0123456789ABCDEF") != std::wstring::npos)
+        return false;
+    state.copyCheck = static_cast<uint32_t>(wcstoul(copy.c_str(), nullptr, 16));
+    return true;
+}
+
+// What needs no check value: each index once, the positions within the queue.
+bool HasSoundShape(const ResumeState& state)
+{
+    const size_t count = state.queue.size();
+    std::set<unsigned> indexes(state.queue.begin(), state.queue.end());
+    std::set<unsigned> interrupted(state.interrupted.begin(), state.interrupted.end());
+    return indexes.size() == count && state.position >= 0 && static_cast<size_t>(state.position) <= count &&
+           state.inFlight >= -1 && state.inFlight < static_cast<int>(count) &&
+           interrupted.size() == state.interrupted.size() &&
+           std::all_of(interrupted.begin(), interrupted.end(), [&](unsigned p) { return p < count; });
 }
 
 // The queue names items by the position the catalogue writer gave them, which is the name of
@@ -83,8 +162,7 @@ bool PlaceQueueInCopy(IndexList& queue, const CInstallObjectArray& copy)
     int previous = -1;
     for (unsigned i = 0; i < copy.GetSize(); ++i) {
         int position = 0;
-        const std::wstring& name = copy.GetAt(i).SectionName;
-        if (!ParseDecimal(name, position) || Format(L"%d", position) != name || position <= previous)
+        if (!ParseNumber(copy.GetAt(i).SectionName, position) || position <= previous)
             return false;
         placeOfPosition[static_cast<unsigned>(position)] = i;
         previous = position;
@@ -100,18 +178,47 @@ bool PlaceQueueInCopy(IndexList& queue, const CInstallObjectArray& copy)
     return true;
 }
 
-void ForgetQueue(CInstallApp& app)
+// The custom run resumes on the copy its continuation file names by check value.
+void ResumeOnCatalogueCopy(CInstallApp& app, uint32_t copyCheck)
+{
+    const std::wstring copy = CatalogueCopyPath(app);
+    if (!FileExists(copy))
+        return RefuseResumeState(app, IDS_RESUME_FILE_MISSING, copy);
+    uint32_t check = 0;
+    if (!ReadCheckedCopy(copy, check) || check != copyCheck ||
+        !ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto) ||
+        !PlaceQueueInCopy(app.m_arrContinue, app.m_continuationCatalogue))
+        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, copy);
+    app.m_bContinuationLoaded = true;
+    app.m_resumeRun = ResumeRun::Custom;
+}
+
+void TakeResumeState(CInstallApp& app, const ResumeState& state)
+{
+    app.m_arrContinue = state.queue;
+    app.m_nContinueValue = state.position;
+    app.m_arrInterrupted = state.interrupted;
+    // The installer in flight when the cut came is not run again (one that restarts the machine
+    // itself would loop); it is named at the end instead.
+    if (state.inFlight >= 0) {
+        app.m_nCutDuring = state.inFlight;
+        app.m_arrInterrupted.push_back(static_cast<unsigned>(state.inFlight));
+    }
+}
+
+void ForgetResumeState(CInstallApp& app)
 {
     app.m_arrContinue.clear();
     app.m_nContinueValue = 0;
+    app.m_arrInterrupted.clear();
+    app.m_nCutDuring = -1;
 }
 
 } // namespace
 
-std::wstring ContinueFilePath(const CInstallApp& app)
-{
-    return app.m_strTempPath + L"CONTINUE.ST";
-}
+std::wstring ContinueFilePath(const CInstallApp& app) { return app.m_strTempPath + L"CONTINUE.ST"; }
+
+std::wstring CatalogueCopyPath(const CInstallApp& app) { return app.m_strTempPath + L"INSTALL.INI"; }
 
 std::wstring ContinueFileText(const IndexList& queue, int startPosition)
 {
@@ -121,71 +228,113 @@ std::wstring ContinueFileText(const IndexList& queue, int startPosition)
     return text + Format(L",%d", startPosition);
 }
 
-bool WriteContinueFile(const CInstallApp& app, int startPosition)
+std::wstring ContinueFileContents(const ResumeState& state)
+{
+    std::wstring contents = ContinueFileText(state.queue, state.position);
+    contents += L'\0';
+    contents += Format(L"run=%s inflight=%d interrupted=%s copy=%08X", HistoryRunName(state.run), state.inFlight,
+                       PositionsText(state.interrupted), static_cast<unsigned>(state.copyCheck));
+    return contents + kCheckField + Format(L"%08X", static_cast<unsigned>(Crc32(contents)));
+}
+
+bool ParseContinueFileContents(const std::wstring& contents, ResumeState& state)
+{
+    size_t end = contents.find(L'\0');
+    size_t check = contents.rfind(kCheckField);
+    if (end == std::wstring::npos || check == std::wstring::npos || check < end)
+        return false;
+    ResumeState parsed;
+    if (!ParseQueueText(contents.substr(0, end), parsed.queue, parsed.position) ||
+        !ParseTrailer(contents.substr(end + 1, check - end - 1), parsed) || !HasSoundShape(parsed) ||
+        ContinueFileContents(parsed) != contents)
+        return false;
+    state = parsed;
+    return true;
+}
+
+bool WriteContinueFile(const CInstallApp& app, const ResumeState& state)
 {
     std::wstring path = ContinueFilePath(app);
     GeneratedFile file;
-    // Replaced whole: a write cut short must not read back as another, plausible queue.
     if (!file.Open(path, GeneratedFile::Mode::ReplaceWhole)) {
         // A file from an earlier write would resume at a position the run has left behind.
         DeleteFileW(path.c_str());
         return false;
     }
-    if (file.Write(ContinueFileText(app.m_arrContinue, startPosition)) && file.Close())
+    if (file.Write(ContinueFileContents(state)) && file.Close())
         return true;
-    // A queue cut short would resume at the wrong item, an old one at a position the run has
-    // left behind; no file resumes nothing.
+    // The old file would resume at a position the run has left behind; no file resumes nothing.
     file.Discard();
     DeleteFileW(path.c_str());
     return false;
 }
 
-void ReadContinueFile(CInstallApp& app)
+void ReadResumeState(CInstallApp& app)
 {
     app.m_bResumed = false;
-    app.m_nContinueValue = 0;
-    app.m_arrContinue.clear();
-    std::wstring path = ContinueFilePath(app);
-    if (!TakeFileLeftForResume(app, path))
+    app.m_resumeRun = ResumeRun::None;
+    app.m_strResumeDamage.clear();
+    ForgetResumeState(app);
+    const std::wstring continuePath = ContinueFilePath(app);
+    const std::wstring copyPath = CatalogueCopyPath(app);
+    // Only the system install runs of CBCD and CTO mode leave a catalogue copy.
+    const bool copyIsOurs = Modes().CBCDMode || Modes().CTOMode;
+    if (!app.m_bAuto) {
+        DeleteConfigValue(kRunUnderWay);
+        DeleteFileW(continuePath.c_str());
+        if (copyIsOurs)
+            DeleteFileW(copyPath.c_str());
         return;
+    }
+    const bool continuePresent = FileExists(continuePath);
+    // A shortcut with no state at all is a fresh run cut before its first save; with the note of
+    // a run under way, the state was lost.
+    std::wstring noted;
+    const bool underWay = ReadConfigValue(kRunUnderWay, noted) && FileExists(StartupShortcutPath(app.m_nOSType));
+    if (!continuePresent && !(copyIsOurs && FileExists(copyPath)) && !underWay) {
+        DeleteConfigValue(kRunUnderWay);
+        DeleteStartupShortcut(app);
+        return;
+    }
     app.m_bResumed = true;
-    std::wstring text;
-    ReadUtf16File(path, text);
-    ParseContinueText(text, app.m_arrContinue, app.m_nContinueValue);
-    DeleteFileW(path.c_str());
+    if (!continuePresent)
+        return RefuseResumeState(app, IDS_RESUME_FILE_MISSING, continuePath);
+    std::wstring contents;
+    ResumeState state;
+    if (!ReadWholeUtf16File(continuePath, contents) || !ParseContinueFileContents(contents, state))
+        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
+    TakeResumeState(app, state);
+    switch (state.run) {
+    case HistoryRun::Applications:
+        if (!QueueFitsCatalogue(app, app.m_catalogue))
+            return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
+        app.m_resumeRun = ResumeRun::Applications;
+        return;
+    case HistoryRun::Silent:
+        // Its queue indexes the automatic-install catalogue, read when the run is dispatched.
+        app.m_resumeRun = ResumeRun::Silent;
+        return;
+    case HistoryRun::Custom:
+        return ResumeOnCatalogueCopy(app, state.copyCheck);
+    case HistoryRun::Manual:
+        // A manual install is not resumed; no run writes this.
+        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
+    }
 }
 
-void ReadContinuationCatalogueFile(CInstallApp& app)
+void NoteRunUnderWay(HistoryRun run) { WriteConfigValue(kRunUnderWay, HistoryRunName(run)); }
+
+void ForgetRunUnderWay() { DeleteConfigValue(kRunUnderWay); }
+
+bool QueueFitsCatalogue(const CInstallApp& app, const CInstallObjectArray& catalogue)
 {
-    const std::wstring path = app.m_strTempPath + L"INSTALL.INI";
-    // The silent run works on the automatic-install catalogue; its queue is fitted to that one.
-    bool queueInCopy = !(app.m_bSilent && Modes().CTOMode);
-    if (!TakeFileLeftForResume(app, path)) {
-        if (queueInCopy)
-            ForgetQueue(app);  // no copy: nothing to place the queue in
-        return;
-    }
-    bool loaded = ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto);
-    app.m_bResumed = true;
-    app.m_bContinuationLoaded = true;
-    if (!queueInCopy)
-        return;
-    if (!loaded) {
-        ForgetQueue(app);  // the loader has told the user what is wrong with the copy
-        return;
-    }
-    if (!PlaceQueueInCopy(app.m_arrContinue, app.m_continuationCatalogue)) {
-        ForgetQueue(app);
-        PromptString(MB_OK | MB_ICONWARNING, IDS_RESUME_REFUSED, path);
-    }
+    return std::all_of(app.m_arrContinue.begin(), app.m_arrContinue.end(),
+                       [&](unsigned index) { return index < catalogue.GetSize(); });
 }
 
-void FitContinuationToCatalogue(CInstallApp& app, const CInstallObjectArray& catalogue)
+void RefuseResumeState(CInstallApp& app, UINT whatIsWrong, const std::wstring& path)
 {
-    bool fits = std::all_of(app.m_arrContinue.begin(), app.m_arrContinue.end(),
-                            [&](unsigned index) { return index < catalogue.GetSize(); });
-    if (fits)
-        return;
-    app.m_arrContinue.clear();
-    app.m_nContinueValue = 0;
+    ForgetResumeState(app);
+    app.m_resumeRun = ResumeRun::Refused;
+    app.m_strResumeDamage = Format(ResourceString(whatIsWrong), path);
 }

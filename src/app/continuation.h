@@ -2,42 +2,59 @@
 // The continuation file carries an install run across a restart: CONTINUE.ST in the temporary
 // folder holds the install queue (item indexes in install order) and the position to resume at,
 // as UTF-16LE text without byte-order mark or line end: ",4,9,2,1" is the queue 4, 9, 2 resuming
-// at position 1.
+// at position 1. A NUL ends that text for readers that read it as a string; after it the program
+// keeps what its own resume needs and a check of the whole file.
 #include "catalogue/install_object.h"
+#include "engine/install_history.h"
 
+#include <cstdint>
 #include <string>
 
 class CInstallApp;
 
+// What a run saves before every step that a restart may follow.
+struct ResumeState {
+    HistoryRun run = HistoryRun::Applications;  // the run that resumes
+    IndexList queue;
+    int position = 0;
+    int inFlight = -1;        // the position whose installer has started and not ended, or -1
+    IndexList interrupted;    // positions of items a cut came during, named at the run's end
+    uint32_t copyCheck = 0;   // the custom run's catalogue copy, by its check line's value
+};
+
 std::wstring ContinueFilePath(const CInstallApp& app);
+std::wstring CatalogueCopyPath(const CInstallApp& app);
+
+// The part every reader reads: ",4,9,2,1".
 std::wstring ContinueFileText(const IndexList& queue, int startPosition);
+// The whole file: that part, a NUL, then "run=applications inflight=-1 interrupted=-
+// copy=00000000 check=<CRC-32 of everything before it>".
+std::wstring ContinueFileContents(const ResumeState& state);
+// The contents back, when they are exactly what ContinueFileContents writes for a state whose
+// queue names each index once and whose positions lie within it; false for anything else.
+bool ParseContinueFileContents(const std::wstring& contents, ResumeState& state);
 
-// Writes app.m_arrContinue with `startPosition`. While the file cannot be created the user is
-// asked string 43 with Retry and Cancel. False when nothing was written (Cancel): a file left by
-// an earlier write is removed where possible, so that a restart then does not resume.
-bool WriteContinueFile(const CInstallApp& app, int startPosition);
+// Replaces the file whole (written aside, flushed, moved over). While it cannot be created the
+// user is asked string 43 with Retry and Cancel. False when nothing was written (Cancel): the old
+// file is then removed, so that a restart does not resume at a position the run has left.
+bool WriteContinueFile(const CInstallApp& app, const ResumeState& state);
 
-// Start-up: without "AUTO" a continuation file is stale and is deleted unread. In automatic mode a
-// missing file deletes the startup shortcut; a present one sets m_bResumed, fills m_arrContinue and
-// m_nContinueValue and is deleted. A file that holds no usable queue and position (no entry, an
-// entry that is not a number, a negative number, a position beyond the queue) resumes with an
-// empty queue at position 0: the run then has nothing left to install, rather than guessing at
-// what was meant. The writer replaces the file whole, so a write cut short leaves the old one.
-void ReadContinueFile(CInstallApp& app);
+// Start-up (continuation file and catalogue copy). Without "AUTO" both files are stale and are
+// deleted unread. In automatic mode, when neither is there, nothing resumes (a fresh automatic
+// run; the startup shortcut is deleted), unless the note of a run under way and the shortcut say
+// the state was lost. Otherwise the files are left in place (the resumed run replaces them, and a
+// cut before it has must find them again) and m_resumeRun names the run that wrote them, with
+// m_arrContinue, m_nContinueValue, m_arrInterrupted and m_nCutDuring filled, or Refused with
+// m_strResumeDamage saying which file is missing or damaged.
+void ReadResumeState(CInstallApp& app);
 
-// Start-up in CBCD or CTO mode, where a system install run resumes on its catalogue copy
-// m_strTempPath + "INSTALL.INI" (the loaders find the same temporary folder in CatalogueEnv()).
-// Without "AUTO" the copy is stale and is deleted. In automatic mode a missing copy deletes the
-// startup shortcut; a present one is loaded into m_continuationCatalogue and sets m_bResumed and
-// m_bContinuationLoaded, even when the loader refused it (it has told the user). For the custom
-// run, which works on the copy, the queue's positions are then found among the copy's sections
-// (named by the writer's positions): a copy whose sections are not those positions (a section
-// repeated, lost or removed, an item the loader left out) cannot place the queue, and the resume
-// is refused with a message, with nothing left to install. The silent CTO run's queue is left for
-// the catalogue that run works on.
-void ReadContinuationCatalogueFile(CInstallApp& app);
+// A run notes in the program's registry key that it is under way once its state is first saved,
+// and forgets it once its state is gone at its end.
+void NoteRunUnderWay(HistoryRun run);
+void ForgetRunUnderWay();
 
-// A resumed queue naming an item that `catalogue` does not have (the CD's catalogue changed, the
-// file was damaged) is not trusted at all: it is emptied, with position 0, so the run installs
-// nothing instead of the wrong items or failing on a missing one.
-void FitContinuationToCatalogue(CInstallApp& app, const CInstallObjectArray& catalogue);
+// True when every queued index names an item of `catalogue`.
+bool QueueFitsCatalogue(const CInstallApp& app, const CInstallObjectArray& catalogue);
+
+// Refuses the resume found at start-up, saying what was wrong with `path`.
+void RefuseResumeState(CInstallApp& app, UINT whatIsWrong, const std::wstring& path);

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
 #include "engine/applications_install_run.h"
+#include "engine/install_history.h"
 #include "engine/process_runner.h"
 #include "engine/system_install_runs.h"
 #include "framework/files.h"
@@ -80,10 +81,27 @@ void CInstallApp::DispatchRun()
 {
     if (DispatchesToWizard())
         DispatchWizard();
+    else if (m_resumeRun == ResumeRun::Refused)
+        RefuseResume();
     else if (m_bSilent && Modes().CTOMode)
         DispatchSilentSystemInstall();
     else
         DispatchAutomaticRun();
+}
+
+// The resume state is damaged or incomplete: nothing is guessed, the user is told, and nothing
+// starts the program again at the next log-on.
+void CInstallApp::RefuseResume()
+{
+    PromptString(MB_OK | MB_ICONWARNING, IDS_RESUME_REFUSED, m_strResumeDamage);
+    DeleteStartupShortcut(*this);
+    bool systemInstallMode = Modes().CBCDMode || Modes().CTOMode;
+    HistoryRun run = m_bSilent && Modes().CTOMode ? HistoryRun::Silent
+                     : systemInstallMode          ? HistoryRun::Custom
+                                                  : HistoryRun::Applications;
+    InstallHistory(run, InstallRunHistoryPath()).ResumeRefused(m_strResumeDamage);
+    m_nRestartMode = RestartNone;
+    m_runOutcome = RunOutcome::ResumeRefused;
 }
 
 void CInstallApp::LoadAutoInstallCatalogue()
@@ -93,12 +111,20 @@ void CInstallApp::LoadAutoInstallCatalogue()
     else
         ReadAutoInstallCatalogue(m_autoInstallCatalogue, m_bAuto);
     // A resumed queue names items of the catalogue this run works on.
-    FitContinuationToCatalogue(*this, m_autoInstallCatalogue);
+    if (!QueueFitsCatalogue(*this, m_autoInstallCatalogue))
+        RefuseResumeState(*this, IDS_RESUME_FILE_DAMAGED, ContinueFilePath(*this));
 }
 
 void CInstallApp::DispatchSilentSystemInstall()
 {
-    LoadAutoInstallCatalogue();
+    if (m_resumeRun != ResumeRun::None && m_resumeRun != ResumeRun::Silent)
+        RefuseResumeState(*this, IDS_RESUME_FILE_DAMAGED, ContinueFilePath(*this));
+    else
+        LoadAutoInstallCatalogue();
+    if (m_resumeRun == ResumeRun::Refused) {
+        RefuseResume();
+        return;
+    }
     m_nRestartMode = RestartByCommandLine;
     SetImageStateFor(*this, ImageStateHold);
     RunGuarded([this] { RunSilentSystemInstall(*this); });
@@ -107,11 +133,28 @@ void CInstallApp::DispatchSilentSystemInstall()
     m_nBootDevice = BootDeviceNone;
 }
 
+// The run that was interrupted is the one that resumes, whatever the mode: an applications
+// install started from the wizard on a CBCD or CTO CD resumes as the applications install. A
+// fresh automatic start runs the applications install; in CBCD and CTO mode the system install
+// has nothing to run without a list made by the Configuration Builder, and no restart follows.
 void CInstallApp::DispatchAutomaticRun()
 {
-    m_nRestartMode = RestartByCommandLine;
     bool systemInstallMode = Modes().CBCDMode || Modes().CTOMode;
-    if (!systemInstallMode) {
+    ResumeRun run = m_resumeRun;
+    if (run == ResumeRun::None && !systemInstallMode)
+        run = ResumeRun::Applications;
+    if (run == ResumeRun::Silent)
+        RefuseResumeState(*this, IDS_RESUME_FILE_DAMAGED, ContinueFilePath(*this));
+    if (m_resumeRun == ResumeRun::Refused) {
+        RefuseResume();
+        return;
+    }
+    if (run == ResumeRun::None) {
+        DeleteStartupShortcut(*this);
+        return;
+    }
+    m_nRestartMode = RestartByCommandLine;
+    if (run == ResumeRun::Applications) {
         RunGuarded([this] { RunApplicationsInstall(*this); });
     } else {
         SetImageStateFor(*this, ImageStateHold);
@@ -123,6 +166,9 @@ void CInstallApp::DispatchAutomaticRun()
     if (!systemInstallMode && !m_bRestartInitiated)
         WriteRunOnceCleanup(L"CBCDDEL.BAT");
     m_nBootDevice = BootDeviceNone;
+    // A user who stopped the run, or gave up at a prompt, is not restarted on.
+    if (m_runOutcome == RunOutcome::StoppedByUser || m_runOutcome == RunOutcome::GaveUp)
+        m_nRestartMode = RestartNone;
     if (Modes().CTOMode)
         SetImageStateFor(*this, ImageStateRelease);
     else
@@ -143,11 +189,18 @@ void CInstallApp::DispatchWizard()
     case InstallBuilder: StartConfigurationBuilder(); break;
     case InstallReinstall: StartReinstall(); break;
     }
-    if (Modes().CTOMode)
-        SetImageStateFor(*this, ImageStateRelease);
-    else
+    if (!Modes().CTOMode) {
+        RestartStep(*this);
+        return;
+    }
+    SetImageStateFor(*this, ImageStateRelease);
+    // On a factory machine the setup image state is released first; a restart the user was told
+    // of (the restart question answered OK, the reinstall's restart from the CD) is then kept.
+    if (m_nRestartMode == RestartRequested)
         RestartStep(*this);
 }
+
+bool CInstallApp::StartsFromCD() const { return m_nInstallType == InstallRestore || m_bBootFromCD; }
 
 void CInstallApp::StartApplicationsInstall()
 {
@@ -157,19 +210,14 @@ void CInstallApp::StartApplicationsInstall()
     // A run resumed after a restart goes on without the wizard.
     if (IsNTFamily(m_nOSType))
         m_bAuto = true;
-    if (!m_bCustom)
-        CreateStartupShortcut(*this);
     RunApplicationsInstall(*this);
 }
 
 void CInstallApp::StartRestore()
 {
-    if (m_bBootFromCD)
-        ShowOEMIDNotice();
-    else
-        NoteFlowResult(PrepareBootDiskette());
+    ShowOEMIDNotice();
     // Cancel on the notice asks for no restart: nothing is restored.
-    if (m_bBootFromCD && m_nRestartMode == RestartNone)
+    if (m_nRestartMode == RestartNone)
         NoteProgramEnd(ProgramEnd::Cancelled);
 }
 
@@ -198,7 +246,7 @@ void CInstallApp::StartConfigurationBuilder()
 
 void CInstallApp::StartReinstall()
 {
-    if (!m_bBootFromCD) {
+    if (!StartsFromCD()) {
         NoteFlowResult(PrepareBootDiskette());
         return;
     }

@@ -602,20 +602,13 @@ bool CInstallApp::PrepareRun()
     return true;
 }
 
-// The resumed queue must name items of the catalogue its run works on: the applications run's is
-// the main catalogue, the custom system install's the catalogue copy (placed while it is read),
-// and the silent run's the automatic-install catalogue, loaded when that run is dispatched.
-void CInstallApp::ReadContinuation()
-{
-    ReadContinueFile(*this);
-    if (Modes().CBCDMode || Modes().CTOMode)
-        ReadContinuationCatalogueFile(*this);
-    else
-        FitContinuationToCatalogue(*this, m_catalogue);
-}
+// Which run resumes, on what queue, is decided by what the interrupted run left.
+void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
 
 // The shortcut is in place before any run can restart the machine. The wizard removes it before
-// it shows (a run chosen there makes its own), so start-up does not make it for the wizard.
+// it shows (a run chosen there makes its own once its state is saved, so that a cut before
+// that cannot start a fresh run over the catalogue's own choice), so start-up does not make it
+// for the wizard.
 void CInstallApp::PrepareRestartAndEnvironment()
 {
     if (!m_bCustom && !DispatchesToWizard())

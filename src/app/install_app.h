@@ -15,6 +15,11 @@ enum RestartMode { RestartNone = 0, RestartRequested = 1, RestartByCommandLine =
 enum BootDevice { BootDeviceNone = 0, BootDeviceCD = 1, BootDeviceDiskette = 2 };
 // Install types offered by the wizard.
 enum InstallType { InstallApps = 0, InstallRestore = 1, InstallBuilder = 2, InstallReinstall = 3 };
+// The run an automatic start resumes: the one whose state it found, or none to resume, or a
+// resume refused because that state is damaged or incomplete.
+enum class ResumeRun { None, Applications, Custom, Silent, Refused };
+// How the install run of this start ended.
+enum class RunOutcome { NothingRun, Completed, StoppedByUser, GaveUp, ResumeRefused, Restarting };
 
 class CInstallApp : public CWinApp {
 public:
@@ -39,6 +44,8 @@ public:
     bool ApplyApplicability();
     // Step 29: the one run start-up makes, with or without the wizard.
     void DispatchRun();
+    // The restore always starts from the CD; a reinstall where the applicability rule says so.
+    bool StartsFromCD() const;
 
     // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.
     int PrepareCustomDiskette();
@@ -80,6 +87,11 @@ public:
     bool m_bContinuationLoaded = false;
     CInstallObjectArray m_autoInstallCatalogue;
     bool m_bRestartInitiated = false;
+    ResumeRun m_resumeRun = ResumeRun::None;
+    std::wstring m_strResumeDamage;            // what made the resume refused, for the message
+    std::vector<unsigned> m_arrInterrupted;    // queue positions of items a cut came during
+    int m_nCutDuring = -1;                     // the one of them the last cut came during, or -1
+    RunOutcome m_runOutcome = RunOutcome::NothingRun;
     int m_nOSType = 0;
     std::wstring m_strThisOS;
     bool m_bOSSetDeclared = false;
@@ -107,7 +119,7 @@ private:
     void CleanUp();                     // step 30
 
     void ReadContinuation();            // steps 25 and 26
-    void PrepareRestartAndEnvironment(); // steps 27 and 28
+    void PrepareRestartAndEnvironment(); // the startup shortcut and the CD's environment file
 
     std::wstring StartingCDRoot() const;
     void RemoveLeftCopyFolders() const;
@@ -135,6 +147,7 @@ private:
     void StartRestore();
     void StartConfigurationBuilder();
     void StartReinstall();
+    void RefuseResume();
 };
 
 // "/LOG:<path>" taken out of a command line: the path (the switch or the path may be quoted) and

@@ -61,7 +61,7 @@ void ApplyBootDeviceChange(const CInstallApp& app, const BootDeviceChange& chang
     if (change.kind == BootDeviceChange::Tool)
         RunBootTool(app, change.tool, change.number);
     else if (change.kind == BootDeviceChange::FirmwareRegister)
-        FirmwareWriteBootRegister(static_cast<uint32_t>(change.number));
+        Overrides().writeFirmwareBootRegister(static_cast<uint32_t>(change.number));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/startup_shortcut.h"
 
 #include "app/install_app.h"
+#include "framework/files.h"
 #include "platform/os_version.h"
 
 #include <windows.h>
@@ -50,6 +51,32 @@ bool SaveShortcut(const std::wstring& linkPath, const std::wstring& target)
     return saved;
 }
 
+bool SameBytes(const std::wstring& one, const std::wstring& other)
+{
+    std::string first, second;
+    return ReadWholeFile(one, first) && ReadWholeFile(other, second) && first == second;
+}
+
+// Saved aside in the temporary folder, then moved over the shortcut in one step: a cut during the
+// save leaves the old shortcut whole, and an unchanged shortcut is not written at all.
+bool ReplaceShortcut(const std::wstring& linkPath, const std::wstring& target)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length > MAX_PATH)
+        return false;
+    const std::wstring pending = std::wstring(temp) + kShortcutName + L".lnk";
+    bool saved = SaveShortcut(pending, target);
+    if (saved && SameBytes(pending, linkPath)) {
+        DeleteFileW(pending.c_str());
+        return true;
+    }
+    saved = saved && MoveOver(pending, linkPath);
+    if (!saved)
+        DeleteFileW(pending.c_str());
+    return saved;
+}
+
 } // namespace
 
 std::wstring StartupFolder(int osType)
@@ -79,7 +106,7 @@ bool CreateStartupShortcut(const CInstallApp& app)
             CoUninitialize();
         return false;
     }
-    bool saved = SaveShortcut(linkPath, app.m_strCDExePath);
+    bool saved = ReplaceShortcut(linkPath, app.m_strCDExePath);
     CoUninitialize();
     return saved;
 }

@@ -11,7 +11,8 @@ class CInstallApp;
 std::wstring StartupFolder(int osType);
 std::wstring StartupShortcutPath(int osType);
 
-// Points the shortcut at app.m_strCDExePath with "/auto". Creates nothing, and gives false, when COM
-// was already initialised on this thread. Failures are not reported to the user.
+// Points the shortcut at app.m_strCDExePath with "/auto", replacing an older one whole (a cut
+// leaves the old one). Creates nothing, and gives false, when COM was already initialised on this
+// thread. Failures are not reported to the user.
 bool CreateStartupShortcut(const CInstallApp& app);
 bool DeleteStartupShortcut(const CInstallApp& app);

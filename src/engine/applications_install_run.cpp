@@ -10,6 +10,8 @@ bool RunApplicationsInstall(CInstallApp& app)
     kind.queueSelectedOnly = true;
     kind.prePostCommands = true;
     kind.pollMilliseconds = 200;
+    // Started with "/CUSTOM", a run is not resumed after a restart.
+    kind.keepShortcutCurrent = !app.m_bCustom;
     kind.history = HistoryRun::Applications;
     return RunInstall(app, kind);
 }

@@ -216,6 +216,29 @@ void InstallHistory::RunEnded(HistoryEnd end)
     Append(std::wstring(L"run ended: ") + how);
 }
 
+void InstallHistory::RunEndedIncomplete(const std::vector<std::wstring>& notInstalled)
+{
+    std::wstring titles;
+    for (const std::wstring& title : notInstalled)
+        titles += (titles.empty() ? L"" : L", ") + Quoted(title);
+    NoteProgramEnd(ProgramEnd::Failed);
+    Append(Format(L"run ended: finished without %u item(s): ", static_cast<unsigned>(notInstalled.size())) + titles);
+}
+
+void InstallHistory::ItemInterrupted(const std::wstring& title, int position)
+{
+    Append(L"item " + Quoted(title) + Format(L": interrupted by a restart at position %d; not run again", position + 1));
+}
+
+void InstallHistory::ResumeRefused(const std::wstring& what)
+{
+    std::wstring said = OneLine(what);
+    if (!said.empty() && said.back() == L'.')
+        said.pop_back();
+    NoteProgramEnd(ProgramEnd::Failed);
+    Append(L"resume refused: " + said + L"; nothing installed");
+}
+
 // The run log repeats every event of the history; it is never the history itself.
 void InstallHistory::Append(const std::wstring& event) const
 {

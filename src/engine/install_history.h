@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 enum class HistoryRun { Applications, Silent, Custom, Manual };
 enum class HistoryRestart { Before, After };
@@ -68,6 +69,13 @@ public:
     // The user's stop request: 1 after the current item, 2 at once; `position` is the current one.
     void StoppedByUser(int stopRequest, int position);
     void RunEnded(HistoryEnd end);
+    // The end of a run that went through its queue without installing all of it: items whose
+    // installer did not start, or was cut off by a restart.
+    void RunEndedIncomplete(const std::vector<std::wstring>& notInstalled);
+    // A resumed run found the item at `position` (0-based) cut off by a restart; it is not run again.
+    void ItemInterrupted(const std::wstring& title, int position);
+    // An automatic start refused to resume: `what` says which resume file is damaged or missing.
+    void ResumeRefused(const std::wstring& what);
 
     const std::wstring& path() const { return path_; }
 

@@ -4,6 +4,7 @@
 #include "app/continuation.h"
 #include "app/install_app.h"
 #include "app/program_exit.h"
+#include "app/resume_check.h"
 #include "app/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/file_tree.h"
@@ -19,6 +20,7 @@
 #include "resources/string_ids.h"
 
 #include <memory>
+#include <vector>
 
 const wchar_t kWorkFolder[] = L"c:\\KTLXTMP";
 
@@ -65,6 +67,7 @@ private:
 
     void BuildFreshQueue();
     void RecordRunStart();
+    void RecordCutItem();
     void RunPreOrPostCommand(const wchar_t* title, const std::wstring& disk, const std::wstring& path,
                              const std::wstring& command);
     DWORD WaitForCommand(PROCESS_INFORMATION& process);
@@ -79,13 +82,20 @@ private:
     DWORD WaitForInstaller(PROCESS_INFORMATION& process, int position);
     void RecordStop(int position);
     void PauseWithDialog(DWORD milliseconds);
-    void SaveResumeState(int startPosition);
+    void SaveResumeState(int startPosition, int inFlight = -1);
+    void SaveItemEnded(int startPosition);
+    void WriteCatalogueCopy();
+    ResumeState StateAt(int startPosition, int inFlight) const;
     bool RequestRestart(HistoryRestart when, const CInstallObject& item, int startPosition);
     void Complete();
     void LeaveCleanupBatch();
     void ReleaseImageStateAfterGivingUp();
     bool FinishRun(bool allPositionsDone);
-    void DecideEndOfRunRestart();
+    bool DecideEndOfRunRestart();
+    void EndStopped();
+    void RecordEnd(bool allPositionsDone);
+    void NameInterruptedItems();
+    std::vector<std::wstring> TitlesAt(const IndexList& positions) const;
 
     CInstallApp& app_;
     const InstallRunKind& kind_;
@@ -96,6 +106,8 @@ private:
     bool workFolderUsable_ = true;
     InstallHistory history_;
     bool stopRecorded_ = false;
+    uint32_t copyCheck_ = 0;
+    std::vector<std::wstring> notStarted_;  // titles of this run's items whose installer did not start
 };
 
 void InstallRun::BuildFreshQueue()
@@ -111,6 +123,10 @@ bool InstallRun::Run()
     if (!app_.m_bResumed)
         BuildFreshQueue();
     RecordRunStart();
+    RecordCutItem();
+    // Saved before anything may restart the machine.
+    SaveResumeState(app_.m_nContinueValue);
+    NoteRunUnderWay(kind_.history);
     dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
     dialog_->PlayAnimation();
     if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
@@ -141,6 +157,14 @@ void InstallRun::RecordRunStart()
         history_.RunResumed(app_.m_nContinueValue, app_.m_arrContinue.size());
     else
         history_.RunStarted(app_.m_arrContinue.size());
+}
+
+// The installer a cut came during is not run again; the history says so where it happened.
+void InstallRun::RecordCutItem()
+{
+    const int position = app_.m_nCutDuring;
+    if (app_.m_bResumed && position >= 0)
+        history_.ItemInterrupted(catalogue_.GetAt(app_.m_arrContinue[position]).Title, position);
 }
 
 // Waited for with the dialog serviced; the command's own result is not judged, only recorded.
@@ -178,8 +202,6 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
     bool firstOfResumedRun = app_.m_bResumed && here == app_.m_nContinueValue;
     if (RestartsBefore(item.Reboot) && !firstOfResumedRun && RequestRestart(HistoryRestart::Before, item, here))
         return ItemOutcome::Restarting;
-    // An unexpected restart during this item resumes after it.
-    SaveResumeState(here + 1);
     if (item.Reboot == RebootYes && app_.m_nRestartMode == RestartNone)
         app_.m_nRestartMode = RestartRequested;
     // The item is finished only by a restart, whoever makes it.
@@ -192,12 +214,15 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
     InstallerResult result = RunInstaller(item, here);
     if (result == InstallerResult::GaveUp)
         return ItemOutcome::GaveUp;
+    SaveItemEnded(here + 1);
+    if (result == InstallerResult::NotStarted)
+        notStarted_.push_back(item.Title);
     // A user who asked to stop gets no restart for the items that would have followed.
     if (stopRequest_ != StopNone) {
         RecordStop(here);
         if (!kind_.stopEndsAtOnce)
             return ItemOutcome::Next;
-        history_.RunEnded(HistoryEnd::StoppedByUser);
+        EndStopped();
         return ItemOutcome::Stopped;
     }
     bool moreFollow = position + 1 < app_.m_arrContinue.size();
@@ -214,6 +239,10 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item,
         return InstallerResult::GaveUp;
     bool fromWorkFolder = kind_.useWorkFolder && PrepareWorkCopy(item.AutoPath);
     std::wstring folder = (fromWorkFolder ? kWorkFolder : app_.m_strCDRoot) + (L"\\" + item.AutoPath);
+    // A restart from here on resumes after the item and names it as cut off; one while its disk
+    // was still asked for resumes at it. (Saved before the item's folder is made current: the
+    // copy in the work folder must stay removable.)
+    SaveResumeState(position + 1, position);
     if (!EnterFolder(folder, item.AutoDisk))
         return InstallerResult::GaveUp;
     std::wstring toolPath = ToolSearchPath(app_.m_strCDRoot, item.AutoToolName, savedPath_);
@@ -276,6 +305,8 @@ bool InstallRun::AskUnlessUserExits(const std::wstring& text)
     ReleaseImageStateAfterGivingUp();
     dialog_.reset();
     history_.RunEnded(HistoryEnd::GaveUp);
+    app_.m_runOutcome = RunOutcome::GaveUp;
+    app_.m_nRestartMode = RestartNone;
     return false;
 }
 
@@ -342,13 +373,41 @@ void InstallRun::PauseWithDialog(DWORD milliseconds)
         dialog_->PumpMessages();
 }
 
-void InstallRun::SaveResumeState(int startPosition)
+// Each file is replaced whole, and in an order that leaves a state a resume can use at every
+// moment: a copy the continuation file names is written before it, others after it.
+void InstallRun::SaveResumeState(int startPosition, int inFlight)
 {
-    WriteContinueFile(app_, startPosition);
-    if (kind_.writeCatalogueCopy)
-        kind_.writeCatalogueCopy(catalogue_, 0);
+    if (kind_.copyNamedByContinuation)
+        WriteCatalogueCopy();
+    WriteContinueFile(app_, StateAt(startPosition, inFlight));
+    if (!kind_.copyNamedByContinuation)
+        WriteCatalogueCopy();
     if (kind_.keepShortcutCurrent)
         CreateStartupShortcut(app_);
+}
+
+// The item has ended: a cut from now on resumes after it without naming it as cut off.
+void InstallRun::SaveItemEnded(int startPosition) { WriteContinueFile(app_, StateAt(startPosition, -1)); }
+
+void InstallRun::WriteCatalogueCopy()
+{
+    if (!kind_.writeCatalogueCopy)
+        return;
+    kind_.writeCatalogueCopy(catalogue_, 0);
+    uint32_t check = 0;
+    copyCheck_ = kind_.copyNamedByContinuation && ReadCheckedCopy(CatalogueCopyPath(app_), check) ? check : 0;
+}
+
+ResumeState InstallRun::StateAt(int startPosition, int inFlight) const
+{
+    ResumeState state;
+    state.run = kind_.history;
+    state.queue = app_.m_arrContinue;
+    state.position = startPosition;
+    state.inFlight = inFlight;
+    state.interrupted = app_.m_arrInterrupted;
+    state.copyCheck = copyCheck_;
+    return state;
 }
 
 // The state for the resumed run goes first. A refused request lets the run go on, and with it
@@ -366,20 +425,24 @@ bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item,
         return false;
     }
     history_.RunEnded(HistoryEnd::Restarting);
+    app_.m_runOutcome = RunOutcome::Restarting;
     app_.m_bRestartInitiated = true;
     PostQuitMessage(18);
     dialog_.reset();
     return true;
 }
 
+// The shortcut goes first: once it is gone nothing resumes, so the files it would resume from
+// may go too.
 void InstallRun::Complete()
 {
     dialog_->SetProgress(100);
     PauseWithDialog(kCompletionPauseMilliseconds);
-    if (kind_.writeCatalogueCopy)
-        DeleteFileW((app_.m_strTempPath + L"INSTALL.INI").c_str());
-    DeleteFileW(ContinueFilePath(app_).c_str());
     DeleteStartupShortcut(app_);
+    DeleteFileW(ContinueFilePath(app_).c_str());
+    if (kind_.writeCatalogueCopy)
+        DeleteFileW(CatalogueCopyPath(app_).c_str());
+    ForgetRunUnderWay();
     if (kind_.useWorkFolder && workFolderUsable_)
         LeaveCleanupBatch();
 }
@@ -406,27 +469,82 @@ bool InstallRun::FinishRun(bool allPositionsDone)
     if (kind_.prePostCommands && app_.m_bAuto && !catalogue_.PostInstallCommand.empty())
         RunPreOrPostCommand(L"Post-install command", catalogue_.PostInstallDisk, catalogue_.PostInstallPath,
                             catalogue_.PostInstallCommand);
-    DecideEndOfRunRestart();
+    bool agreedToRestart = DecideEndOfRunRestart();
+    // A user who stopped the run is restarted only when just asked and agreed.
+    if (stopRequest_ != StopNone && !agreedToRestart)
+        app_.m_nRestartMode = RestartNone;
     if (allPositionsDone && IsVistaOrWindows7(app_.m_nOSType) && Modes().CTOMode)
         RunCleanupTool(app_);
     dialog_.reset();
-    history_.RunEnded(stopRequest_ == StopNone ? HistoryEnd::Completed : HistoryEnd::StoppedByUser);
+    RecordEnd(allPositionsDone);
+    NameInterruptedItems();
     return stopRequest_ == StopNone;
 }
 
-// The restart or shutdown that follows the run, as far as it is decided here.
-void InstallRun::DecideEndOfRunRestart()
+// The restart or shutdown that follows the run, as far as it is decided here. True when the user
+// was asked to restart and agreed.
+bool InstallRun::DecideEndOfRunRestart()
 {
+    bool agreed = false;
     if (app_.m_nRestartMode == RestartRequested && !app_.m_bNoRestart) {
         if (PromptString(MB_OKCANCEL | MB_ICONINFORMATION, IDS_RESTART_REMOVE_MEDIA) == IDCANCEL) {
             app_.m_nRestartMode = RestartNone;
             history_.EndOfRunRestart(false, false);
-            return;
+            return false;
         }
         app_.m_nBootDevice = BootDeviceNone;
+        agreed = true;
     }
-    if (app_.m_nRestartMode != RestartNone)
+    // Recorded only where it comes: a factory (CTO) machine gets no restart the user was not asked
+    // for, and a stopped run none at all.
+    if (app_.m_nRestartMode != RestartNone && (agreed || (stopRequest_ == StopNone && !Modes().CTOMode)))
         history_.EndOfRunRestart(app_.m_nRestartMode == ShutdownRequested, true);
+    return agreed;
+}
+
+// A stop that ends the run as soon as the installer has: no completion steps, and no restart.
+void InstallRun::EndStopped()
+{
+    app_.m_nRestartMode = RestartNone;
+    dialog_.reset();
+    RecordEnd(false);
+    NameInterruptedItems();
+}
+
+// "Completed" only for a run that went through its whole queue and installed every item of it.
+void InstallRun::RecordEnd(bool allPositionsDone)
+{
+    if (stopRequest_ != StopNone) {
+        history_.RunEnded(HistoryEnd::StoppedByUser);
+        app_.m_runOutcome = RunOutcome::StoppedByUser;
+        return;
+    }
+    app_.m_runOutcome = RunOutcome::Completed;
+    std::vector<std::wstring> notInstalled = TitlesAt(app_.m_arrInterrupted);
+    notInstalled.insert(notInstalled.end(), notStarted_.begin(), notStarted_.end());
+    if (allPositionsDone && !notInstalled.empty())
+        history_.RunEndedIncomplete(notInstalled);
+    else
+        history_.RunEnded(HistoryEnd::Completed);
+}
+
+// Items a cut came during may be half installed: the user is told which, to install them again.
+void InstallRun::NameInterruptedItems()
+{
+    if (app_.m_bSilent || app_.m_arrInterrupted.empty())
+        return;
+    std::wstring titles;
+    for (const std::wstring& title : TitlesAt(app_.m_arrInterrupted))
+        titles += (titles.empty() ? L"" : L"\n") + title;
+    PromptString(MB_OK | MB_ICONINFORMATION, IDS_ITEMS_INTERRUPTED, titles);
+}
+
+std::vector<std::wstring> InstallRun::TitlesAt(const IndexList& positions) const
+{
+    std::vector<std::wstring> titles;
+    for (unsigned position : positions)
+        titles.push_back(catalogue_.GetAt(app_.m_arrContinue[position]).Title);
+    return titles;
 }
 
 } // namespace

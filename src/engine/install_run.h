@@ -20,10 +20,11 @@ struct InstallRunKind {
     DWORD pollMilliseconds;          // how often a running installer is looked at
     // The catalogue copy a resumed run reloads, written with the continuation file; null for none.
     int (*writeCatalogueCopy)(const CInstallObjectArray& catalogue, int factoryFilter);
+    bool copyNamedByContinuation;    // the continuation file names the copy by its check value
     bool keepShortcutCurrent;        // the startup shortcut is made again with every saved state
     bool useWorkFolder;              // items are copied to the work folder and run from there
     bool stopEndsAtOnce;             // a stop after an installer ends the run without its last steps
-    HistoryRun history;              // the kind the install history names the run by
+    HistoryRun history;              // the kind the install history and the resume state name the run by
 };
 
 // Runs the install described by `kind`, fresh or resumed (app.m_bResumed). True when it ended

@@ -35,5 +35,8 @@ bool RunSilentSystemInstall(CInstallApp& app)
 
 bool RunCustomSystemInstall(CInstallApp& app)
 {
-    return RunInstall(app, SystemInstallKind(app.m_continuationCatalogue, WriteWorkCatalogue, HistoryRun::Custom));
+    InstallRunKind kind = SystemInstallKind(app.m_continuationCatalogue, WriteWorkCatalogue, HistoryRun::Custom);
+    // Its queue indexes the copy: a resume must find the copy the queue was saved with.
+    kind.copyNamedByContinuation = true;
+    return RunInstall(app, kind);
 }

@@ -59,3 +59,16 @@ std::wstring PlainPath(std::wstring path)
     }
     return StartsNoCase(path, L"UNC\\") ? L"\\\\" + path.substr(4) : path;
 }
+
+bool MoveOver(const std::wstring& from, const std::wstring& to)
+{
+    const int attempts = 40;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        if (attempt == attempts || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+            return false;
+        Sleep(50);
+    }
+}

@@ -1,5 +1,6 @@
 #include "framework/overrides.h"
 
+#include "platform/firmware.h"
 #include "platform/machine_identity.h"
 
 namespace {
@@ -38,7 +39,8 @@ DWORD RealGetFileAttributes(const std::wstring& path)
 }
 
 const SystemOverrides kReal = {RealMessageBox, RealGetVersionEx, RealGetNativeSystemInfo, QueryMachineIdentity,
-                               ExitWindowsEx, RealInitiateSystemShutdown, RealGetFileAttributes};
+                               ExitWindowsEx, RealInitiateSystemShutdown, RealGetFileAttributes,
+                               FirmwareWriteBootRegister};
 SystemOverrides g_overrides = kReal;
 
 } // namespace

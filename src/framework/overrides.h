@@ -2,6 +2,8 @@
 // The one table of replaceable calls: what would touch the machine for good, or what Wine
 // cannot supply. Each entry defaults to the real call; tests swap entries and restore them.
 #include <windows.h>
+
+#include <cstdint>
 #include <string>
 
 struct MachineIdentity;
@@ -21,6 +23,8 @@ struct SystemOverrides {
     // The attributes behind FileExists, FolderExists and PathExists (GetFileAttributesW): a checker
     // that asks about the same files as the load it runs answers the second time from memory.
     DWORD (*getFileAttributes)(const std::wstring& path);
+    // Writes the firmware's boot register, which decides the next start's boot device.
+    bool (*writeFirmwareBootRegister)(uint32_t value);
 };
 
 SystemOverrides& Overrides();

@@ -135,6 +135,9 @@
 #define IDS_OSSEL_WRONG_CD                     165
 #define IDS_CATALOGUE_PATH_OUTSIDE_ROOT        170
 #define IDS_RESUME_REFUSED                     171
+#define IDS_RESUME_FILE_DAMAGED                172
+#define IDS_RESUME_FILE_MISSING                173
+#define IDS_ITEMS_INTERRUPTED                  174
 #define IDS_OSSEL_CURRENT_OS_LEGEND            1082
 #define IDS_OSSEL_ABOUT_MENU                   1083
 

@@ -1,6 +1,7 @@
 #include "scripts/catalogue_writer.h"
 
 #include "app/install_app.h"
+#include "app/resume_check.h"
 #include "catalogue/mode_flags.h"
 #include "scripts/generated_file.h"
 #include "scripts/script_rules.h"
@@ -16,6 +17,7 @@ struct CopyKind {
     bool everyItemMinimum = false;    // CTO write mode marks every written item as minimum
     bool withSupportSilent = false;   // only the silent copy carries SupportSilent
     bool everyItemUnfiltered = false; // the silent copy takes every item under factory filter 0
+    bool withCheckLine = false;       // a copy a resumed run reads back ends in its check line
 };
 
 bool IsItemWritten(const CInstallObject& item, int factoryFilter, const CopyKind& kind)
@@ -161,6 +163,8 @@ int WriteCatalogueCopy(const std::wstring& path, const CInstallObjectArray& syst
     CatalogueCopy copy(file, kind);
     copy.WriteSystem(system);
     copy.WriteItems(items, factoryFilter);
+    if (kind.withCheckLine)
+        file.Write(CopyCheckLine(file.Checksum()));
     file.Close();
     return 1;
 }
@@ -219,7 +223,9 @@ int WriteWorkCatalogue(const CInstallObjectArray& catalogue, int factoryFilter)
     if (app.m_bContinuationLoaded)
         return 1;
     // A resumed run reads this copy back: it is replaced whole.
-    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, app.m_continuationCatalogue, factoryFilter, CopyKind(),
+    CopyKind kind;
+    kind.withCheckLine = true;
+    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, app.m_continuationCatalogue, factoryFilter, kind,
                               GeneratedFile::Mode::ReplaceWhole);
 }
 
@@ -228,6 +234,7 @@ int WriteSilentCatalogue(const CInstallObjectArray& catalogue, int factoryFilter
     CopyKind kind;
     kind.withSupportSilent = true;
     kind.everyItemUnfiltered = true;
+    kind.withCheckLine = true;
     return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, catalogue, factoryFilter, kind,
                               GeneratedFile::Mode::ReplaceWhole);
 }

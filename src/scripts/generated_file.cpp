@@ -1,5 +1,7 @@
 #include "scripts/generated_file.h"
 
+#include "app/resume_check.h"
+#include "framework/files.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
 
@@ -26,6 +28,7 @@ bool GeneratedFile::Open(const std::wstring& path, Mode mode)
     Close();
     DWORD disposition = mode == Mode::Append ? OPEN_ALWAYS : CREATE_ALWAYS;
     path_ = path;
+    checksum_ = 0;
     pendingPath_ = mode == Mode::ReplaceWhole ? path + L".new" : std::wstring();
     const std::wstring& written = pendingPath_.empty() ? path : pendingPath_;
     for (;;) {
@@ -48,6 +51,7 @@ bool GeneratedFile::Write(const std::wstring& piece)
     if (piece.empty())
         return true;
     DWORD size = static_cast<DWORD>(piece.size() * sizeof(wchar_t));
+    checksum_ = Crc32(piece, checksum_);
     DWORD written = 0;
     return WriteFile(handle_, piece.data(), size, &written, nullptr) && written == size;
 }
@@ -61,8 +65,7 @@ bool GeneratedFile::Close()
     handle_ = INVALID_HANDLE_VALUE;
     if (pendingPath_.empty())
         return true;
-    bool replaced = flushed && MoveFileExW(pendingPath_.c_str(), path_.c_str(),
-                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    bool replaced = flushed && MoveOver(pendingPath_, path_);
     if (!replaced)
         DeleteFileW(pendingPath_.c_str());
     pendingPath_.clear();

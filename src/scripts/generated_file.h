@@ -5,6 +5,8 @@
 #include "framework/format.h"
 
 #include <windows.h>
+
+#include <cstdint>
 #include <string>
 
 class GeneratedFile {
@@ -28,6 +30,8 @@ public:
     // False when the piece was not written whole. Most callers go on regardless: once the file
     // exists there is nothing the user could retry.
     bool Write(const std::wstring& piece);
+    // The CRC-32 of every piece written since Open (see app/resume_check.h).
+    uint32_t Checksum() const { return checksum_; }
     template <typename... Args>
     void WriteFormat(const std::wstring& format, const Args&... args)
     {
@@ -43,4 +47,5 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::wstring path_;
     std::wstring pendingPath_;  // ReplaceWhole: the temporary name being written
+    uint32_t checksum_ = 0;
 };

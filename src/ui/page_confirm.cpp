@@ -16,8 +16,6 @@ bool CPageConfirm::OnInitDialog()
         m_nWarningId = IDS_CONFIRM_RESTORE_WARNING;
         m_nHelpCD = 106;
         m_nHelpDiskette = 109;
-        // A restore always starts from the CD.
-        m_pApp->m_bBootFromCD = true;
     } else {
         m_nTitleId = IDS_TITLE_REINSTALL_OS;
         m_nWarningId = IDS_CONFIRM_REINSTALL_WARNING;
@@ -31,7 +29,7 @@ bool CPageConfirm::OnInitDialog()
 
 bool CPageConfirm::OnSetActive()
 {
-    bool fromCD = m_pApp->m_bBootFromCD;
+    bool fromCD = m_pApp->StartsFromCD();
     std::wstring warning = Format(ResourceString(m_nWarningId), fromCD ? L"Finish" : L"Next");
     ActivateWizardPage(m_pWizard->PageTitle(m_nTitleId),
                        fromCD ? PSWIZB_BACK | PSWIZB_DISABLEDFINISH : PSWIZB_BACK);
@@ -44,7 +42,7 @@ bool CPageConfirm::OnButtonClicked(int id)
 {
     if (id != IDC_CONFIRM_BUTTON)
         return CWizardPage::OnButtonClicked(id);
-    m_pWizard->SetWizardButtons(m_pApp->m_bBootFromCD ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT);
+    m_pWizard->SetWizardButtons(m_pApp->StartsFromCD() ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT);
     return true;
 }
 

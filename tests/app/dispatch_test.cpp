@@ -1,13 +1,20 @@
-// The automatic run that start-up dispatches after a restart: the install run, the CD's network
-// tool, the clean-up entry for the next log-on, and the restart step without a boot device.
+// What start-up dispatches in automatic mode, by mode and by the state the interrupted run left:
+// which run runs, what it installs, what it leaves, and whether the machine is restarted.
 #include "app/config_registry.h"
+#include "app/continuation.h"
 #include "app/install_app.h"
+#include "app/resume_check.h"
+#include "catalogue/catalogue_environment.h"
 #include "catalogue/mode_flags.h"
+#include "engine/file_tree.h"
+#include "framework/format.h"
 #include "framework/overrides.h"
-#include "platform/os_version.h"
+#include "install_run_fixture.h"
+#include "scripts/catalogue_writer.h"
 #include "support/cd_tools_log.h"
+#include "support/history_log.h"
 #include "support/scripted_message_box.h"
-#include "support/test_files.h"
+#include "support/test_installer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +22,7 @@
 
 namespace {
 
+using Names = std::vector<std::wstring>;
 const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 std::vector<UINT> g_exitRequests;
@@ -25,125 +33,207 @@ BOOL WINAPI RecordExitWindows(UINT flags, DWORD)
     return TRUE;
 }
 
-bool ReadRunOnceCleanup(std::wstring& text)
+std::wstring RunOnceCleanup()
 {
     wchar_t data[MAX_PATH] = {};
     DWORD bytes = sizeof(data);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel", RRF_RT_REG_SZ, nullptr, data, &bytes) !=
         ERROR_SUCCESS)
-        return false;
-    text = data;
-    return true;
+        return L"(none)";
+    return data;
 }
 
-void DeleteRunOnceCleanup() { RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel"); }
+enum class Mode { Normal, CBCD, CTO };
+enum class Left { Nothing, ApplicationsState, CustomState, DamagedState, ShortcutOnly, StateLost };
 
-// True when a quit message with `code` was waiting for this thread (it is taken away).
-bool QuitPosted(WPARAM code)
-{
-    MSG msg;
-    bool posted = false;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        posted = posted || msg.wParam == code;
-    return posted;
-}
+struct DispatchCase {
+    const char* name;
+    Mode mode;
+    Left left;
+    Names installed;
+    std::wstring lastHistoryEvent;  // empty: no run, nothing recorded; %s: the continuation file
+    bool refusedOutLoud;
+    std::vector<UINT> exitRequests;
+};
 
-class AutomaticRun : public ::testing::Test {
+class AutomaticDispatch : public InstallRunTest, public ::testing::WithParamInterface<DispatchCase> {
 protected:
-    AutomaticRun()
+    AutomaticDispatch()
     {
-        hadRunOnce = ReadRunOnceCleanup(savedRunOnce);
-        app.m_strCDRoot = cd.path();
-        app.m_nOSType = OSWinXP;
-        app.m_bAuto = true;
-        CreateDirectoryW((cd / L"BIN").c_str(), nullptr);
-        CopyFileW(BuiltProgramPath(L"LANPREP.EXE").c_str(), (cd / L"LANPREP.EXE").c_str(), FALSE);
-        CopyFileW(BuiltProgramPath(L"PRIOA.EXE").c_str(), (cd / L"BIN\\PRIOA.EXE").c_str(), FALSE);
+        hadRunOnce = ReadConfigRunOnce(savedRunOnce);
         Overrides().exitWindowsEx = RecordExitWindows;
+        g_exitRequests.clear();
+        savedEnvironment = CatalogueEnv();
+        CatalogueEnv().tempPath = app.m_strTempPath;
+        CatalogueEnv().exeName = L"INSTALL";
+        app.m_bAuto = true;
+        app.m_catalogue.InstallStart = L"1";
+        // Run from the CD's folder or from its copy in the work folder alike.
+        CopyTestInstaller(cd / L"APP\\TESTINST.EXE");
+        for (const wchar_t* name : {L"A", L"B", L"C"})
+            AddItem(app.m_catalogue, name).AutoCommand = InstallerCommand(name);
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
     }
-    ~AutomaticRun() override
+    ~AutomaticDispatch() override
     {
         Overrides().exitWindowsEx = RealOverrides().exitWindowsEx;
         Modes() = ModeFlags();
-        ClearCdToolsLog();
+        ForgetRunUnderWay();
+        CatalogueEnv() = savedEnvironment;
+        DeleteTree(L"c:\\KTLXTMP");
+        DeleteFileW(L"C:\\CBCDDEL.BAT");
         if (hadRunOnce)
             WriteRunOnceCleanup(savedRunOnce);
         else
-            DeleteRunOnceCleanup();
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
     }
 
-    std::wstring NetworkToolLine(const wchar_t* outcome) const
+    std::wstring InstallerCommand(const std::wstring& name, const std::wstring& options = L"") const
     {
-        return cd.path() + L"\\LANPREP.EXE [in " + cd.path() + L"] => " + outcome;
+        return L"TESTINST.EXE /log=" + Quoted(log) + L" /name=" + name + (options.empty() ? L"" : L" " + options);
     }
 
-    TempFolder cd{L"cd"};
-    CInstallApp app;
+    static bool ReadConfigRunOnce(std::wstring& value)
+    {
+        value = RunOnceCleanup();
+        return value != L"(none)";
+    }
+
+    // What the interrupted run left: its state, at position 1 of the queue A, B, C.
+    void Leave(Left left)
+    {
+        ResumeState state;
+        state.queue = {0, 1, 2};
+        state.position = 1;
+        switch (left) {
+        case Left::Nothing: return;
+        case Left::ShortcutOnly: ASSERT_TRUE(CreateStartupShortcut(app)); return;
+        case Left::StateLost:
+            ASSERT_TRUE(CreateStartupShortcut(app));
+            NoteRunUnderWay(HistoryRun::Applications);
+            return;
+        case Left::ApplicationsState:
+        case Left::DamagedState: break;
+        case Left::CustomState:
+            state.run = HistoryRun::Custom;
+            app.m_continuationCatalogue = CInstallObjectArray();
+            app.m_continuationCatalogue.InstallVersion = L"1.070";
+            app.m_continuationCatalogue.InstallStart = L"1";
+            // The list holds the same items, with the same commands.
+            for (unsigned i = 0; i < app.m_catalogue.GetSize(); ++i) {
+                CInstallObject& item = AddItem(app.m_continuationCatalogue, L"");
+                item.AutoCommand = app.m_catalogue.GetAt(i).AutoCommand;
+                item.ManualPath = L"APP";
+                item.ManualCommand = L"SETUP.EXE";
+            }
+            ASSERT_EQ(1, WriteWorkCatalogue(app.m_continuationCatalogue, 0));
+            app.m_continuationCatalogue = CInstallObjectArray();
+            ASSERT_TRUE(ReadCheckedCopy(CatalogueCopyPath(app), state.copyCheck));
+            break;
+        }
+        ASSERT_TRUE(WriteContinueFile(app, state));
+        NoteRunUnderWay(state.run);
+        if (left == Left::DamagedState) {
+            std::string bytes = ReadFileBytes(ContinueFilePath(app));
+            bytes[6] = '2';  // the position: ",0,1,2,2"
+            WriteFileBytes(ContinueFilePath(app), bytes);
+        }
+        ASSERT_TRUE(CreateStartupShortcut(app));
+    }
+
+    // Start-up's last stages: the state read back, the one dispatch.
+    void StartAutomatically()
+    {
+        ReadResumeState(app);
+        app.DispatchRun();
+    }
+
     bool hadRunOnce = false;
     std::wstring savedRunOnce;
+    CatalogueEnvironment savedEnvironment;
 };
 
-TEST_F(AutomaticRun, NetworkToolCleanupEntryAndRestartAfterTheRun)
+TEST_P(AutomaticDispatch, ResumesTheRunThatWasInterruptedAndRestartsOnlyWhenItAsks)
 {
-    const wchar_t* kRestartWanted = L"network configured, exit code 1 (restart wanted)";
-    const wchar_t* kNoRestartWanted = L"network configured, exit code 0";
-    struct Case {
-        const char* name;
-        bool cbcd, cto, restartInitiated;
-        const char* networkSettings;  // LANPREP.INI; nullptr: none, the tool is not run
-        const wchar_t* networkOutcome;
-        int restartModeAfter;
-        const wchar_t* cleanupEntry;  // the RunOnce clean-up value; nullptr: none
-        std::vector<UINT> exitRequests;
-    } cases[] = {
-        {"applications run, no network tool", false, false, false, nullptr, nullptr, RestartByCommandLine, L"CBCDDEL.BAT",
-         {EWX_REBOOT}},
-        {"network tool wanting a restart", false, false, false, "[LANPREP]\r\nExitCode=1\r\n", kRestartWanted,
-         RestartRequested, L"CBCDDEL.BAT", {EWX_REBOOT}},
-        {"network tool content", false, false, false, "[LANPREP]\r\nExitCode=0\r\n", kNoRestartWanted,
-         RestartByCommandLine, L"CBCDDEL.BAT", {EWX_REBOOT}},
-        {"restart already asked for by the run", false, false, true, nullptr, nullptr, RestartByCommandLine, nullptr,
-         {EWX_REBOOT}},
-        {"CBCD mode: the finished system install leaves its own clean-up", true, false, false, "[LANPREP]\r\nExitCode=1\r\n",
-         kRestartWanted, RestartRequested, L"C:\\CBCDDEL.BAT", {EWX_REBOOT}},
-        {"CTO mode: no restart step", false, true, false, nullptr, nullptr, RestartByCommandLine, L"C:\\CBCDDEL.BAT",
-         {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Modes() = ModeFlags();
-        Modes().CBCDMode = c.cbcd;
-        Modes().CTOMode = c.cto;
-        // A boot-order tool is named and the CD was the boot device: the automatic run sets none.
+    const DispatchCase& c = GetParam();
+    Modes().CBCDMode = c.mode == Mode::CBCD;
+    Modes().CTOMode = c.mode == Mode::CTO;
+    Modes().NoSciMode = true;  // the boot device is left alone by a named tool
+    Leave(c.left);
+    ScriptedMessageBox boxes;
+    StartAutomatically();
+
+    EXPECT_EQ(c.installed, Installed());
+    Names events = History();
+    EXPECT_EQ(Format(c.lastHistoryEvent, ContinueFilePath(app)), events.empty() ? L"" : events.back());
+    ASSERT_EQ(c.refusedOutLoud ? 1u : 0u, boxes.shown().size());
+    if (c.refusedOutLoud) {
+        EXPECT_EQ(0u, boxes.shown()[0].text.find(L"The installation cannot be resumed after the restart:"));
+        EXPECT_EQ(RunOutcome::ResumeRefused, app.m_runOutcome);
+    }
+    EXPECT_EQ(c.exitRequests, g_exitRequests);
+    // Nothing is left that would start the program again.
+    EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
+    if (!c.refusedOutLoud) {
+        EXPECT_FALSE(FileExists(ContinueFilePath(app)));
+        EXPECT_FALSE(FileExists(CatalogueCopyPath(app)));
+    }
+}
+
+const Names kRest = {L"B", L"C"};
+const std::wstring kApplicationsDone = L"[applications] run ended: completed";
+const std::wstring kCustomDone = L"[custom] run ended: completed";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, AutomaticDispatch,
+    ::testing::Values(
+        DispatchCase{"NormalFresh", Mode::Normal, Left::Nothing, {L"A", L"B", L"C"}, kApplicationsDone, false,
+                     {EWX_REBOOT}},
+        DispatchCase{"NormalApplications", Mode::Normal, Left::ApplicationsState, kRest, kApplicationsDone, false,
+                     {EWX_REBOOT}},
+        DispatchCase{"NormalDamaged", Mode::Normal, Left::DamagedState, {},
+                     L"[applications] resume refused: the saved installation state %s is damaged; nothing installed",
+                     true, {}},
+        // Cut after start-up made the shortcut, before the run's first save: the run starts afresh.
+        DispatchCase{"NormalCutBeforeTheFirstSave", Mode::Normal, Left::ShortcutOnly, {L"A", L"B", L"C"},
+                     kApplicationsDone, false, {EWX_REBOOT}},
+        DispatchCase{"NormalStateLost", Mode::Normal, Left::StateLost, {},
+                     L"[applications] resume refused: the saved installation state %s is missing; nothing installed",
+                     true, {}},
+        // A system install has nothing to run without the Configuration Builder's list.
+        DispatchCase{"CBCDFresh", Mode::CBCD, Left::Nothing, {}, L"", false, {}},
+        DispatchCase{"CBCDApplications", Mode::CBCD, Left::ApplicationsState, kRest, kApplicationsDone, false,
+                     {EWX_REBOOT}},
+        DispatchCase{"CBCDCustom", Mode::CBCD, Left::CustomState, kRest, kCustomDone, false, {EWX_REBOOT}},
+        DispatchCase{"CBCDDamaged", Mode::CBCD, Left::DamagedState, {},
+                     L"[custom] resume refused: the saved installation state %s is damaged; nothing installed", true,
+                     {}},
+        // A factory machine is not restarted after an automatic run.
+        DispatchCase{"CTOFresh", Mode::CTO, Left::Nothing, {}, L"", false, {}},
+        DispatchCase{"CTOApplications", Mode::CTO, Left::ApplicationsState, kRest, kApplicationsDone, false, {}},
+        DispatchCase{"CTOCustom", Mode::CTO, Left::CustomState, kRest, kCustomDone, false, {}}),
+    [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
+
+// The user's stop (or a give-up at a prompt) ends the run; the restart the automatic mode would
+// make has nothing left to resume and does not come.
+TEST_F(AutomaticDispatch, NoRestartAfterTheUserStopsAResumedRun)
+{
+    for (Mode mode : {Mode::Normal, Mode::CBCD}) {
+        SCOPED_TRACE(mode == Mode::CBCD ? "CBCD" : "normal");
+        Modes().CBCDMode = mode == Mode::CBCD;
         Modes().NoSciMode = true;
-        app.m_catalogue.BootCDCommand = L"BOOTCD.BAT";
-        app.m_nBootDevice = BootDeviceCD;
-        app.m_nRestartMode = RestartNone;
-        app.m_bRestartInitiated = c.restartInitiated;
-        DeleteFileW((cd / L"LANPREP.INI").c_str());
-        if (c.networkSettings) {
-            ASSERT_TRUE(WriteFileBytes(cd / L"LANPREP.INI", c.networkSettings));
-        }
-        DeleteRunOnceCleanup();
-        ClearCdToolsLog();
+        app.m_catalogue.GetAt(1).AutoCommand = InstallerCommand(L"B", L"/run=4000");
+        DeleteFileW(log.c_str());
         g_exitRequests.clear();
-        ScriptedMessageBox boxes;
-
-        app.DispatchRun();
-
-        std::vector<std::wstring> toolRuns;
-        if (c.networkOutcome)
-            toolRuns.push_back(NetworkToolLine(c.networkOutcome));
-        EXPECT_EQ(toolRuns, CdToolsLogLines());  // and no boot-order tool
-        EXPECT_EQ(c.restartModeAfter, app.m_nRestartMode);
-        EXPECT_EQ(BootDeviceNone, app.m_nBootDevice);
-        std::wstring entry;
-        EXPECT_EQ(c.cleanupEntry != nullptr, ReadRunOnceCleanup(entry));
-        if (c.cleanupEntry) {
-            EXPECT_EQ(c.cleanupEntry, entry);
-        }
-        EXPECT_EQ(c.exitRequests, g_exitRequests);
-        EXPECT_EQ(c.restartInitiated, QuitPosted(0));
+        Leave(mode == Mode::CBCD ? Left::CustomState : Left::ApplicationsState);
+        if (mode == Mode::CBCD)
+            app.m_continuationCatalogue = CInstallObjectArray();
+        ScriptedMessageBox boxes({IDOK});
+        ASSERT_TRUE(RunAndStop(1033, [&] { StartAutomatically(); })) << "the progress window did not appear";
+        EXPECT_EQ(RunOutcome::StoppedByUser, app.m_runOutcome);
+        EXPECT_EQ(RestartNone, app.m_nRestartMode);
+        EXPECT_TRUE(g_exitRequests.empty());
+        EXPECT_FALSE(FileExists(StartupShortcutPath(app.m_nOSType)));
     }
 }
 

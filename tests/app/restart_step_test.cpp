@@ -22,6 +22,14 @@
 namespace {
 
 std::vector<UINT> g_exitRequests;
+std::vector<uint32_t> g_registerWrites;
+
+// The write is recorded, then made as the program makes it.
+bool RecordRegisterWrite(uint32_t value)
+{
+    g_registerWrites.push_back(value);
+    return RealOverrides().writeFirmwareBootRegister(value);
+}
 BOOL g_exitAccepted = TRUE;
 
 BOOL WINAPI RecordExitWindows(UINT flags, DWORD reason)
@@ -54,13 +62,16 @@ protected:
         for (const wchar_t* tool : {L"PRIOA.EXE", L"PRIOB.EXE", L"PRIOC.EXE", L"CMOSPUT.EXE"})
             CopyFileW(BuiltProgramPath(tool).c_str(), (cd.path() + L"\\BIN\\" + tool).c_str(), FALSE);
         Overrides().exitWindowsEx = RecordExitWindows;
+        Overrides().writeFirmwareBootRegister = RecordRegisterWrite;
         g_exitRequests.clear();
+        g_registerWrites.clear();
         g_exitAccepted = TRUE;
         ClearCdToolsLog();
     }
     ~RestartStepTest() override
     {
         Overrides().exitWindowsEx = RealOverrides().exitWindowsEx;
+        Overrides().writeFirmwareBootRegister = RealOverrides().writeFirmwareBootRegister;
         Modes() = ModeFlags();
         FirmwareAccessMethod() = FirmwareNotChosen;
         ClearCdToolsLog();
@@ -137,18 +148,17 @@ TEST_F(RestartStepTest, BootDeviceThroughTheFirmwareWhenNoToolIsNamed)
         int bootDevice;
         const wchar_t* bootCDCommand;
         int osCode;
-        BootDeviceChange::Kind kind;
-        int registerValue;
+        std::vector<uint32_t> registerWrites;
         int accessMethodAfter;  // as the step found it on this machine without the vendor's devices
     } cases[] = {
-        {BootDeviceCD, L"BOOTCD.BAT", OSWinXP, BootDeviceChange::FirmwareRegister, 4, FirmwareNothingToDo},
-        {BootDeviceDiskette, L"", OSWinXP, BootDeviceChange::FirmwareRegister, 0, FirmwareNothingToDo},
-        {BootDeviceDiskette, L"BOOTCD.BAT", OSWin98, BootDeviceChange::FirmwareRegister, 0, FirmwareNothingToDo},
+        {BootDeviceCD, L"BOOTCD.BAT", OSWinXP, {4}, FirmwareNothingToDo},
+        {BootDeviceDiskette, L"", OSWinXP, {0}, FirmwareNothingToDo},
+        {BootDeviceDiskette, L"BOOTCD.BAT", OSWin98, {0}, FirmwareNothingToDo},
         // Windows 7 offers no firmware access: the write fails quietly and the restart goes on.
-        {BootDeviceCD, L"BOOTCD.BAT", OSWin7_32, BootDeviceChange::FirmwareRegister, 4, FirmwareNoAccess},
+        {BootDeviceCD, L"BOOTCD.BAT", OSWin7_32, {4}, FirmwareNoAccess},
         // Without a boot-from-CD command the CD is not made the boot device.
-        {BootDeviceCD, L"", OSWinXP, BootDeviceChange::None, 0, FirmwareNothingToDo},
-        {BootDeviceNone, L"BOOTCD.BAT", OSWinXP, BootDeviceChange::None, 0, FirmwareNothingToDo},
+        {BootDeviceCD, L"", OSWinXP, {}, FirmwareNothingToDo},
+        {BootDeviceNone, L"BOOTCD.BAT", OSWinXP, {}, FirmwareNothingToDo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "device " << c.bootDevice << ", OS " << c.osCode);
@@ -156,20 +166,17 @@ TEST_F(RestartStepTest, BootDeviceThroughTheFirmwareWhenNoToolIsNamed)
         app.m_nBootDevice = c.bootDevice;
         app.m_catalogue.BootCDCommand = c.bootCDCommand;
         app.m_nRestartMode = RestartByCommandLine;
-        BootDeviceChange change = PlanBootDeviceChange(app);
-        EXPECT_EQ(c.kind, change.kind);
-        if (c.kind == BootDeviceChange::FirmwareRegister) {
-            EXPECT_EQ(c.registerValue, change.number);
-        }
         FirmwareAccessMethod() = FirmwareNotChosen;
         ScriptedMessageBox boxes;
         RestartStep(app);
+        EXPECT_EQ(c.registerWrites, g_registerWrites);
         EXPECT_EQ(c.accessMethodAfter, FirmwareAccessMethod());
         EXPECT_FALSE(FirmwareDriverLoaded());
         EXPECT_TRUE(CdToolsLogLines().empty());
         EXPECT_EQ(std::vector<UINT>{EWX_REBOOT}, g_exitRequests);
         EXPECT_TRUE(boxes.shown().empty());
         g_exitRequests.clear();
+        g_registerWrites.clear();
     }
 }
 

@@ -1,6 +1,7 @@
 // The start-up stages that publish the CD, read the continuation, prepare the startup shortcut and
 // the CD's environment, and clean up after the run.
 #include "app/config_registry.h"
+#include "app/continuation.h"
 #include "app/environment_file.h"
 #include "app/install_app.h"
 #include "app/startup_shortcut.h"
@@ -193,29 +194,38 @@ TEST_F(StartupStages, OperatingSystemSetIsPublishedOnlyWhenAllFourKeysAreThere)
     }
 }
 
-TEST_F(StartupStages, ResumedQueueMustFitTheCatalogueOfTheRun)
+// The run that wrote the state resumes, in every mode, on the catalogue its queue indexes.
+TEST_F(StartupStages, ResumedRunIsTheOneThatWroteTheStateAndItsQueueMustFit)
 {
     AddItems(app.m_catalogue, 3);
     struct Case {
+        const char* name;
         bool systemInstallMode;
-        std::wstring file;
+        HistoryRun run;
+        IndexList queue;
+        ResumeRun expectedRun;
         IndexList expectedQueue;
-        int expectedPosition;
     } cases[] = {
-        {false, L",2,0,1", {2, 0}, 1},
-        {false, L",2,7,1", {}, 0},
-        // The system install runs resume on the continuation catalogue, which holds no item here.
-        {true, L",2,0,1", {}, 0},
+        {"applications", false, HistoryRun::Applications, {2, 0}, ResumeRun::Applications, {2, 0}},
+        {"applications beyond the catalogue", false, HistoryRun::Applications, {2, 7}, ResumeRun::Refused, {}},
+        {"applications on a CBCD CD", true, HistoryRun::Applications, {2, 0}, ResumeRun::Applications, {2, 0}},
+        // The custom run resumes on its catalogue copy, which is not there.
+        {"custom without its copy", true, HistoryRun::Custom, {2, 0}, ResumeRun::Refused, {}},
     };
     app.m_bAuto = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.name);
         Modes().CBCDMode = c.systemInstallMode;
-        WriteFileBytes(temp / L"CONTINUE.ST", Utf16Bytes(c.file));
+        ResumeState state;
+        state.run = c.run;
+        state.queue = c.queue;
+        state.position = 1;
+        ASSERT_TRUE(WriteContinueFile(app, state));
         StartupStageAccess::ReadContinuation(app);
         EXPECT_TRUE(app.m_bResumed);
+        EXPECT_EQ(c.expectedRun, app.m_resumeRun);
         EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
-        EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
+        EXPECT_EQ(c.expectedQueue.empty() ? 0 : 1, app.m_nContinueValue);
     }
 }
 
@@ -237,23 +247,27 @@ TEST_F(StartupStages, SilentRunFitsItsQueueToTheAutomaticInstallCatalogue)
     app.m_bAuto = true;
     app.m_bSilent = true;
     struct Case {
-        std::wstring file;
+        IndexList queue;
+        ResumeRun expectedRun;
         IndexList expectedQueue;
-        int expectedPosition;
     } cases[] = {
-        {L",2,0,1", {2, 0}, 1},  // the copy holds one item; the catalogue of the run holds three
-        {L",5,0,1", {}, 0},
+        {{2, 0}, ResumeRun::Silent, {2, 0}},  // the copy holds one item; the catalogue of the run holds three
+        {{5, 0}, ResumeRun::Refused, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
         Modes().CTOMode = true;
         WriteFileBytes(temp / L"INSTALL.INI", Utf16Bytes(system + item(L"0")));
-        WriteFileBytes(temp / L"CONTINUE.ST", Utf16Bytes(c.file));
+        ResumeState state;
+        state.run = HistoryRun::Silent;
+        state.queue = c.queue;
+        state.position = 1;
+        ASSERT_TRUE(WriteContinueFile(app, state));
         StartupStageAccess::ReadContinuation(app);
         StartupStageAccess::LoadAutoInstallCatalogue(app);
         EXPECT_EQ(3u, app.m_autoInstallCatalogue.GetSize());
+        EXPECT_EQ(c.expectedRun, app.m_resumeRun);
         EXPECT_EQ(c.expectedQueue, app.m_arrContinue);
-        EXPECT_EQ(c.expectedPosition, app.m_nContinueValue);
+        EXPECT_EQ(c.expectedQueue.empty() ? 0 : 1, app.m_nContinueValue);
         app.m_autoInstallCatalogue = CInstallObjectArray();
         app.m_continuationCatalogue = CInstallObjectArray();
     }

@@ -229,8 +229,10 @@ TEST_P(PromptCases, AsksForTheDiskOrFolderUntilItIsThereOrTheUserGivesUp)
         EXPECT_EQ(expected, shown.text);
         EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING), shown.type);
     }
-    // Giving up leaves the continuation for a later start to deal with.
-    EXPECT_EQ(c.result ? L"(none)" : L",0,1", ContinueFileNow());
+    // Giving up leaves the continuation for a later start to deal with: at the item while its disk
+    // was asked for, after it (named as cut off) once its folder was.
+    bool atFolder = std::count(c.texts.begin(), c.texts.end(), IDS_FOLDER_NOT_FOUND) > 0;
+    EXPECT_EQ(c.result ? L"(none)" : atFolder ? L",0,1" : L",0,0", ContinueFileNow());
     EXPECT_EQ(c.result ? L"[applications] run ended: completed" : L"[applications] run ended: given up at a prompt",
               History().back());
 }
@@ -430,7 +432,7 @@ TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
     bool sawWindow = false;
     {
         UserSession user([&] {
-            HWND progress = WaitForWindow(kProgressTitle, 5000);
+            HWND progress = WaitForWindow(kProgressTitle, kProgressWindowTimeout);
             sawWindow = progress != nullptr;
             // Texts as the window holds them, without waiting for the run to service a message.
             auto text = [&](int id) {
@@ -455,7 +457,7 @@ TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
         EXPECT_TRUE(RunApplicationsInstall(app));
     }
     if (!sawWindow)
-        GTEST_SKIP() << "no progress window yet";
+        FAIL() << "the progress window did not appear";
     std::vector<ProgressView> expected = {
         {L"Item A", L"1 of 3", 0}, {L"Item B", L"2 of 3", 33}, {L"Item C", L"3 of 3", 66}, {L"Item C", L"3 of 3", 100}};
     ASSERT_EQ(expected.size(), seen.size());
@@ -472,14 +474,14 @@ TEST_F(ApplicationsRun, TheWindowComesBackWhenTheRestartIsRefused)
     bool sawWindow = false, shownDuringB = false;
     {
         UserSession user([&] {
-            sawWindow = WaitForWindow(kProgressTitle, 5000) != nullptr;
+            sawWindow = WaitForWindow(kProgressTitle, kProgressWindowTimeout) != nullptr;
             if (sawWindow && WaitUntil([&] { return LogLines().size() == 3; }))
                 shownDuringB = WaitForWindow(kProgressTitle, 1000) != nullptr;
         });
         EXPECT_TRUE(RunApplicationsInstall(app));
     }
     if (!sawWindow)
-        GTEST_SKIP() << "no progress window yet";
+        FAIL() << "the progress window did not appear";
     EXPECT_EQ(1u, restarts.requests().size());
     EXPECT_EQ((Names{L"A", L"B"}), Installed());
     EXPECT_TRUE(shownDuringB);
@@ -523,7 +525,7 @@ TEST_P(StopCases, StopsTheRunWithoutRestartingTheMachine)
     ScriptedMessageBox boxes(c.confirmations);
     bool result = true;
     if (!RunAndStop(c.button, [&] { result = RunApplicationsInstall(app); }))
-        GTEST_SKIP() << "no progress window yet";
+        FAIL() << "the progress window did not appear";
     EXPECT_FALSE(result);
     EXPECT_EQ(c.installed, Installed());
     EXPECT_EQ((Names{L"A"}), (Names{LogLines().front().substr(6)}));

@@ -136,7 +136,7 @@ bool InstallRunTest::RunAndStop(int button, const std::function<void()>& run)
 {
     bool sawWindow = false;
     UserSession user([&] {
-        HWND progress = WaitForWindow(kProgressTitle, 5000);
+        HWND progress = WaitForWindow(kProgressTitle, kProgressWindowTimeout);
         if (!progress)
             return;
         sawWindow = true;

@@ -39,6 +39,8 @@ private:
 int TakeQuitCode();
 
 extern const wchar_t kProgressTitle[];
+// Long enough for a loaded machine: a window that never comes is a failure, not a skip.
+constexpr DWORD kProgressWindowTimeout = 30000;
 
 inline std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 

@@ -239,7 +239,7 @@ TEST_F(SystemRun, StopAfterTheItemEndsAtOnceLeavingTheResumeState)
     AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
     bool result = true;
     if (!RunAndStop(1033, [&] { result = RunCustomSystemInstall(app); }))
-        GTEST_SKIP() << "no progress window yet";
+        FAIL() << "the progress window did not appear";
     EXPECT_FALSE(result);
     EXPECT_EQ((Names{L"A"}), Installed());
     EXPECT_FALSE(PathExists(L"c:\\KTLXTMP\\APPA"));

@@ -182,8 +182,9 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
         scenario.Kill();
         ++moments[moment];
         // The log-ons that follow.
+        std::vector<std::wstring> notices;
         while (scenario.Shortcut() && starts <= kMostStarts) {
-            scenario.RestartFromShortcut();
+            scenario.RestartFromShortcutNoting(notices);
             ++starts;
         }
         mostStarts = std::max(mostStarts, starts);
@@ -201,6 +202,8 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
         if (installed.size() + 1 == expected.size()) {
             auto missing = std::mismatch(installed.begin(), installed.end(), expected.begin()).second;
             EXPECT_EQ(InFlightAt(point), *missing) << "lost an item that was not in flight";
+            ASSERT_EQ(1u, notices.size()) << "the item cut off is named once";
+            EXPECT_NE(std::wstring::npos, notices[0].find(L"\n\nItem " + *missing + L"\n\n"));
             expected.erase(missing);
             ++skipped;
         }
@@ -217,6 +220,68 @@ TEST(ApplicationsInstallEvent, SurvivesAPowerCutAnywhereAndResumesEachItemAtMost
               << moments[KillMoment::BetweenItems] << " " << MomentName(KillMoment::AfterRestartRequest) << "="
               << moments[KillMoment::AfterRestartRequest] << " items lost in flight=" << skipped
               << " most starts of one run=" << mostStarts << std::endl;
+}
+
+// A resume state that was damaged is refused out loud: the user is told which file and that the
+// rest was not installed, nothing starts the program again, and the history says so.
+TEST(ApplicationsInstallEvent, DamagedResumeStateIsRefusedWithAMessage)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "after"}, {L"B", 2, "no"}});
+    ASSERT_TRUE(scenario.Run(L"AUTO"));
+    ASSERT_EQ((Names{L"A"}), scenario.Installed());
+    const std::wstring state = SystemTempPath() + L"CONTINUE.ST";
+    std::string bytes = ReadFileBytes(state);
+    ASSERT_EQ(',', bytes[4]);
+    bytes[2] = '1';  // the queue's first entry, ",0,1,1" made ",1,1,1"
+    ASSERT_TRUE(WriteFileBytes(state, bytes));
+
+    scenario.EndWhatWineRestarted();
+    std::optional<ShortcutCommand> shortcut = scenario.Shortcut();
+    ASSERT_TRUE(shortcut);
+    scenario.Start(L"/auto");
+    MessageBoxView refusal = WaitForMessageBox(L"cannot be resumed", 60000);
+    ASSERT_TRUE(refusal.window) << "no message";
+    EXPECT_TRUE(SaveScreenshotWhenPainted(refusal.window, L"scenario_resume_refused"));
+    EXPECT_NE(std::wstring::npos, refusal.text.find(state));
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), refusal.icon);
+    EXPECT_TRUE(AnswerMessageBox(L"cannot be resumed", IDOK).window);
+    ASSERT_TRUE(scenario.WaitForEnd());
+    EXPECT_EQ((Names{L"A"}), scenario.Installed());
+    EXPECT_FALSE(scenario.Shortcut()) << "the next log-on would try again";
+    std::vector<std::wstring> history = scenario.History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(L"[applications] resume refused: the saved installation state " + state +
+                  L" is damaged; nothing installed",
+              history.back());
+}
+
+// The installer a cut came during is not run again; the resumed run names it at its end.
+TEST(ApplicationsInstallEvent, ItemCutOffIsNamedAtTheEnd)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}, {L"B", 2, "no"}, {L"C", 3, "no"}}, 3000);
+    scenario.Start(L"AUTO");
+    ASSERT_TRUE(WaitUntil([&] { return scenario.LogHas(L"start B"); }, 60000));
+    scenario.Kill();
+    ASSERT_TRUE(scenario.Shortcut());
+    scenario.EndWhatWineRestarted();
+    scenario.Start(L"/auto");
+    MessageBoxView notice = WaitForMessageBox(L"was interrupted by a restart", 60000);
+    ASSERT_TRUE(notice.window) << "the item cut off was not named";
+    EXPECT_TRUE(SaveScreenshotWhenPainted(notice.window, L"scenario_item_interrupted"));
+    EXPECT_NE(std::wstring::npos, notice.text.find(L"\n\nItem B\n\n"));
+    EXPECT_TRUE(AnswerMessageBox(L"was interrupted by a restart", IDOK).window);
+    ASSERT_TRUE(scenario.WaitForEnd());
+    EXPECT_EQ((Names{L"A", L"B", L"C"}), scenario.Started());
+    EXPECT_EQ((Names{L"A", L"C"}), scenario.Installed());
+    std::vector<std::wstring> history = scenario.History();
+    EXPECT_NE(history.end(), std::find(history.begin(), history.end(),
+                                       L"[applications] item \"Item B\": interrupted by a restart at position 2; "
+                                       L"not run again"));
+    EXPECT_EQ(L"[applications] run ended: finished without 1 item(s): \"Item B\"", history.back());
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_FALSE(scenario.Shortcut());
 }
 
 } // namespace

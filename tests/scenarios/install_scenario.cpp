@@ -2,6 +2,7 @@
 
 #include "app/continuation.h"
 #include "app/install_app.h"
+#include "app/resume_check.h"
 #include "app/startup_shortcut.h"
 #include "scripts/catalogue_writer.h"
 #include "scripts/custom_install_list.h"
@@ -37,11 +38,12 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 
 std::string SystemSection(CDKind kind)
 {
-    bool cto = kind != CDKind::Applications;
+    bool cto = kind == CDKind::CTO || kind == CDKind::CTOSilent;
     return std::string("[System]\r\nInstallVersion=1.070\r\nInstallStart=1\r\nVersion=2.10\r\n"
                        "ModelName=Corvane X100 Series\r\nModelID=Corvane X100,CX100-MB\r\nProduction=no\r\n"
                        "AutoAppsInstall=yes\r\nCustomSystemInstall=no\r\nOSReinstall=no\r\nPartitions=2\r\n"
-                       "SciFunctionSupported=1\r\nInventec=0\r\nQuanta=0\r\nAsus=0\r\nWINPE=no\r\nSupportCBCD=0\r\n") +
+                       "SciFunctionSupported=1\r\nInventec=0\r\nQuanta=0\r\nAsus=0\r\nWINPE=no\r\n") +
+           "SupportCBCD=" + (kind == CDKind::CBCD ? "1" : "0") + "\r\n" +
            "SupportCTO=" + (cto ? "1" : "0") + "\r\nSupportSilent=" + (kind == CDKind::CTOSilent ? "1" : "0") +
            "\r\nInstallFromDriveC=0\r\nTempInstallPath=C:\\KTLXTMP\r\nBootCDCommand=\r\nBootCDDevice=no\r\n"
            "BootDisketteDisk=1\r\nBootDiskettePath=BOOT\r\nBootDisketteCommand=\r\nMakeDisketteDisk=1\r\n"
@@ -108,6 +110,7 @@ void RemoveRunState()
     DeleteFileW((SystemTempPath() + L"CONTINUE.ST").c_str());
     DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());
     DeleteFileW(StartupShortcutPath(kInstallerOS).c_str());
+    ForgetRunUnderWay();
 }
 
 InstallScenario::InstallScenario(const std::wstring& cdParent)
@@ -210,7 +213,11 @@ void InstallScenario::PrepareCustomInstall(const std::vector<ScenarioItem>& item
     for (size_t i = 0; i < list.GetSize(); ++i)
         app.m_arrContinue.push_back(static_cast<unsigned>(i));
     ASSERT_EQ(1, WriteWorkCatalogue(list, 0));
-    ASSERT_TRUE(WriteContinueFile(app, 0));
+    ResumeState state;
+    state.run = HistoryRun::Custom;
+    state.queue = app.m_arrContinue;
+    ASSERT_TRUE(ReadCheckedCopy(SystemTempPath() + L"INSTALL.INI", state.copyCheck));
+    ASSERT_TRUE(WriteContinueFile(app, state));
 }
 
 void InstallScenario::Start(const std::wstring& arguments)
@@ -311,7 +318,7 @@ void InstallScenario::ReleaseInstanceName()
     instanceName_ = nullptr;
 }
 
-bool InstallScenario::RestartFromShortcut()
+bool InstallScenario::StartFromShortcut()
 {
     EndWhatWineRestarted();
     std::optional<ShortcutCommand> shortcut = Shortcut();
@@ -319,7 +326,25 @@ bool InstallScenario::RestartFromShortcut()
         return false;
     ReleaseInstanceName();
     program_ = std::make_unique<StartedProgram>(L"\"" + shortcut->target + L"\" " + shortcut->arguments);
-    return WaitForEnd();
+    return true;
+}
+
+bool InstallScenario::RestartFromShortcut() { return StartFromShortcut() && WaitForEnd(); }
+
+bool InstallScenario::RestartFromShortcutNoting(std::vector<std::wstring>& notices)
+{
+    if (!StartFromShortcut())
+        return false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 90000;) {
+        if (program_->WaitForExit(100)) {
+            HoldInstanceNameForARestart();
+            return true;
+        }
+        MessageBoxView notice = AnswerMessageBox(L"was interrupted by a restart", IDOK, 100);
+        if (notice.window)
+            notices.push_back(notice.text);
+    }
+    return WaitForEnd(0);
 }
 
 std::vector<std::wstring> InstallScenario::LoggedNames(const char* event) const

@@ -20,7 +20,7 @@ struct ScenarioItem {
 };
 
 // The catalogue's own kinds of CD.
-enum class CDKind { Applications, CTO, CTOSilent };
+enum class CDKind { Applications, CBCD, CTO, CTOSilent };
 
 struct ShortcutCommand {
     std::wstring target;
@@ -72,6 +72,9 @@ public:
     std::optional<ShortcutCommand> Shortcut() const;
     // The next log-on after a restart: runs what the shortcut names; false without a shortcut.
     bool RestartFromShortcut();
+    // The same, answering OK to the notice that names items a cut came during; their texts are
+    // added to `notices`.
+    bool RestartFromShortcutNoting(std::vector<std::wstring>& notices);
 
     // Names logged by the installers: those that ended, and those that started.
     std::vector<std::wstring> Installed() const;
@@ -90,6 +93,7 @@ public:
 
 private:
     std::vector<std::wstring> LoggedNames(const char* event) const;
+    bool StartFromShortcut();
     std::wstring ItemCommand(const ScenarioItem& item) const;
 
     TestWmiRegistration wmi_;

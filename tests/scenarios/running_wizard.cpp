@@ -9,6 +9,7 @@
 #include <algorithm>
 
 const std::wstring kBase = L"Corvane Application and Driver Installer - Corvane X100";
+const std::wstring kSystemInstallBase = L"Corvane Application and Driver Installer - Configure to Order - Corvane X100";
 const std::wstring kAppTitle = L"Corvane Application and Driver Installer";
 const int kEmptyBox = 1, kCheckedBox = 2;
 const std::string kTagBytes("\x31\x30\x00\x00", 4);
@@ -17,13 +18,13 @@ namespace {
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 } // namespace
 
-RunningWizard::RunningWizard(InstallScenario& scenario)
+RunningWizard::RunningWizard(InstallScenario& scenario, const std::wstring& base) : base_(base)
 {
     scenario.Start(L"");
     // The program on the CD hands over to its copy in the temporary folder.
     if (!scenario.WaitForEnd(30000))
         return;
-    window_ = WaitForWindow(kBase, 30000);
+    window_ = WaitForWindow(base_, 30000);
     MessageBoxView box;
     if (!window_) {
         box = WaitForMessageBox(L"", 500);
@@ -47,7 +48,7 @@ RunningWizard::~RunningWizard()
 
 bool RunningWizard::Shows(const std::wstring& titleAfterBase) const
 {
-    return WaitUntil([&] { return WindowText(window_) == kBase + titleAfterBase; }, 15000);
+    return WaitUntil([&] { return WindowText(window_) == base_ + titleAfterBase; }, 15000);
 }
 
 bool RunningWizard::Choose(int radio) const

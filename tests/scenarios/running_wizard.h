@@ -9,6 +9,7 @@
 
 using Names = std::vector<std::wstring>;
 extern const std::wstring kBase;      // the wizard's base title on the test machine
+extern const std::wstring kSystemInstallBase;  // the same on a CBCD or CTO CD
 extern const std::wstring kAppTitle;  // the application title alone
 extern const int kEmptyBox, kCheckedBox;
 extern const std::string kTagBytes;
@@ -16,7 +17,7 @@ extern const std::string kTagBytes;
 // The wizard of the program's relaunched copy, and that copy's process.
 class RunningWizard {
 public:
-    explicit RunningWizard(InstallScenario& scenario);
+    explicit RunningWizard(InstallScenario& scenario, const std::wstring& base = kBase);
     ~RunningWizard();
     RunningWizard(const RunningWizard&) = delete;
     RunningWizard& operator=(const RunningWizard&) = delete;
@@ -34,6 +35,7 @@ public:
     void CheckOnly(const Names& titles) const;
 
 private:
+    std::wstring base_;
     HWND window_ = nullptr;
     HANDLE process_ = nullptr;
 };

@@ -213,4 +213,160 @@ INSTANTIATE_TEST_SUITE_P(
                       L"PRIOA.EXE /C 7"}),
     [](const ::testing::TestParamInfo<SystemInstall>& info) { return std::string(info.param.name); });
 
+// A CBCD or CTO CD: the wizard's applications install and the Configuration Builder's custom
+// install each go through a restart, and the program the shortcut starts resumes the same run.
+const std::vector<ScenarioItem> kLevelItems = {
+    {L"A", 3, "no"}, {L"B", 1, "no"}, {L"C", 2, "after"}, {L"D", 1, "no"}};
+const Names kLevelOrder = {L"B", L"D", L"C", L"A"};
+const Names kAllTitles = {L"Item A", L"Item B", L"Item C", L"Item D"};
+
+void ExpectNothingLeftToResume(const InstallScenario& scenario)
+{
+    EXPECT_EQ(L"(none)", scenario.ContinueFile());
+    EXPECT_EQ(L"(none)", scenario.CatalogueCopy());
+    EXPECT_FALSE(scenario.Shortcut());
+}
+
+// After the restart C asks for: the first three installed, and what the next log-on needs.
+void ExpectWaitingForTheRestart(const InstallScenario& scenario)
+{
+    EXPECT_EQ((Names{L"B", L"D", L"C"}), scenario.Installed());
+    EXPECT_NE(L"(none)", scenario.ContinueFile());
+    std::optional<ShortcutCommand> shortcut = scenario.Shortcut();
+    ASSERT_TRUE(shortcut) << "no startup shortcut to resume from";
+    EXPECT_EQ(L"/auto", shortcut->arguments);
+}
+
+void ExpectResumedToTheEnd(InstallScenario& scenario, const wchar_t* run)
+{
+    ASSERT_TRUE(scenario.RestartFromShortcut());
+    EXPECT_EQ(kLevelOrder, scenario.Installed());
+    EXPECT_EQ(kLevelOrder, scenario.Started()) << "an item ran twice";
+    ExpectNothingLeftToResume(scenario);
+    ExpectHistoryOfRestartedRun(scenario, run, kLevelOrder, 1);
+}
+
+// The automatic applications install of the items titled `titles`, chosen and finished.
+void InstallAutomatically(const RunningWizard& wizard, const Names& titles)
+{
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
+    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
+    wizard.CheckOnly(titles);
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+}
+
+class SystemInstallModeCD : public ::testing::TestWithParam<CDKind> {};
+
+TEST_P(SystemInstallModeCD, WizardApplicationsInstallResumesAsTheApplicationsInstall)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(GetParam(), kLevelItems);
+    RunningWizard wizard(scenario, kSystemInstallBase);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_NO_FATAL_FAILURE(InstallAutomatically(wizard, kAllTitles));
+    ASSERT_TRUE(wizard.Ended());
+
+    ExpectWaitingForTheRestart(scenario);
+    EXPECT_EQ(L"(none)", scenario.CatalogueCopy()) << "the applications install keeps no catalogue copy";
+    ExpectResumedToTheEnd(scenario, L"applications");
+}
+
+TEST_P(SystemInstallModeCD, ConfigurationBuilderInstallResumesAsTheCustomInstall)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(GetParam(), kLevelItems);
+    scenario.SetSystemValue("CustomSystemInstall", "yes");
+    scenario.SetSystemValue("MakeDisketteCommand", "MKBOOT.BAT");
+    RunningWizard wizard(scenario, kSystemInstallBase);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_BUILDER));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Corvane Configuration Builder"));
+    wizard.CheckOnly(kAllTitles);
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    EXPECT_EQ(L"You are about to install the components you selected.",
+              ControlText(wizard.window(), IDC_DISKETTE_HEADING));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(wizard.Ended());
+
+    ExpectWaitingForTheRestart(scenario);
+    EXPECT_NE(L"(none)", scenario.CatalogueCopy()) << "the custom install resumes on its catalogue copy";
+    ExpectResumedToTheEnd(scenario, L"custom");
+}
+
+INSTANTIATE_TEST_SUITE_P(WizardInstallEvent, SystemInstallModeCD, ::testing::Values(CDKind::CBCD, CDKind::CTO),
+                         [](const ::testing::TestParamInfo<CDKind>& info) {
+                             return std::string(info.param == CDKind::CBCD ? "CBCD" : "CTO");
+                         });
+
+// A restart the user was told of is kept, on a factory (CTO) machine too: after the image-state
+// release the machine restarts. A restart is seen by what Windows runs once at the next start.
+class RestartPromise : public ::testing::TestWithParam<CDKind> {};
+
+TEST_P(RestartPromise, ToldAndAgreedRestartComes)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(GetParam(), {{L"A", 1, "yes"}, {L"B", 2, "no"}});
+    const wchar_t runOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    const std::wstring seen = L"\"" + (scenario.cd() / L"APPS\\B\\TESTINST.EXE") + L"\" /run=0 /log=\"" +
+                              (scenario.cd() / L"restart.log") + L"\" /name=RESTARTED";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, runOnceKey, L"CorvaneRestartSeen", REG_SZ,
+                                             seen.c_str(), static_cast<DWORD>((seen.size() + 1) * sizeof(wchar_t))));
+    const std::wstring base = GetParam() == CDKind::Applications ? kBase : kSystemInstallBase;
+    RunningWizard wizard(scenario, base);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_NO_FATAL_FAILURE(InstallAutomatically(wizard, {L"Item A", L"Item B"}));
+    EXPECT_TRUE(AnswerMessageBox(L"the system will now restart", IDOK, 60000).window) << "no restart question";
+    ASSERT_TRUE(wizard.Ended());
+
+    EXPECT_EQ((Names{L"A", L"B"}), scenario.Installed());
+    EXPECT_NE(std::string::npos, ReadFileBytes(scenario.cd() / L"restart.log").find("end RESTARTED"))
+        << "no restart came";
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, runOnceKey, L"CorvaneRestartSeen");
+    ExpectNothingLeftToResume(scenario);
+}
+
+INSTANTIATE_TEST_SUITE_P(WizardInstallEvent, RestartPromise, ::testing::Values(CDKind::Applications, CDKind::CTO),
+                         [](const ::testing::TestParamInfo<CDKind>& info) {
+                             return std::string(info.param == CDKind::CTO ? "CTO" : "Applications");
+                         });
+
+// The restore always starts from the CD; a reinstall chosen after it, by Back, takes its own
+// route: without a CD start, the confirmation leads on to the diskette page.
+TEST(WizardInstallEvent, ReinstallChosenAfterARestoreKeepsItsDisketteRoute)
+{
+    InstallScenario scenario;
+    scenario.MakeCD(CDKind::Applications, {{L"A", 1, "no"}});
+    scenario.PlayWindows(L"win98");
+    scenario.SetSystemValue("OSReinstall", "yes");
+    scenario.SetSystemValue("BootCDDevice", "no");
+    RunningWizard wizard(scenario);
+    ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_RESTORE));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CONFIRM_BUTTON); }));
+    EXPECT_NE(std::wstring::npos, ControlText(wizard.window(), IDC_CONFIRM_WARNING).find(L"then press Finish"));
+    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZBACK));
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_TYPE_REINSTALL); }));
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_REINSTALL));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_TRUE(AnswerMessageBox(L"approximately 200 megabytes", IDOK).window) << "no free-space notice";
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CONFIRM_BUTTON); }));
+    EXPECT_NE(std::wstring::npos, ControlText(wizard.window(), IDC_CONFIRM_WARNING).find(L"then press Next"));
+    ASSERT_TRUE(PressButton(wizard.window(), IDC_CONFIRM_BUTTON));
+    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZNEXT); }));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
+    EXPECT_TRUE(SaveScreenshotWhenPainted(wizard.window(), L"scenario_reinstall_after_restore"));
+}
+
 } // namespace

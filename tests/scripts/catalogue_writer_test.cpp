@@ -1,3 +1,4 @@
+#include "app/resume_check.h"
 #include "catalogue/mode_flags.h"
 #include "scripts/catalogue_writer.h"
 #include "script_test_support.h"
@@ -326,7 +327,7 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
         Writer writer;
         int factoryFilter;
         std::function<void(CInstallObjectArray& catalogue, CInstallObjectArray& customList)> fill;
-        std::wstring path;  // empty: the temporary folder's INSTALL.INI
+        std::wstring path;  // empty: the temporary folder's INSTALL.INI, which ends in its check line
         std::wstring expected;
     } scenarios[] = {
         {"diskette copy under WinPE: version 1.07, description, unselected item leaves a gap",
@@ -403,7 +404,8 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
         std::wstring path = s.path.empty() ? app.m_strTempPath + L"INSTALL.INI" : s.path;
         DeleteFileW(path.c_str());
         EXPECT_EQ(1, Write(s.writer, catalogue, s.factoryFilter));
-        EXPECT_EQ(s.expected, Utf16Text(ReadFileBytes(path)));
+        std::wstring expected = s.path.empty() ? s.expected + CopyCheckLine(Crc32(s.expected)) : s.expected;
+        EXPECT_EQ(expected, Utf16Text(ReadFileBytes(path)));
     }
 }
 

@@ -127,7 +127,9 @@ TEST_F(WizardFlow, SystemInstallPathsTitlesAndButtons)
         EXPECT_EQ(c.installType, app.m_nInstallType);
         EXPECT_EQ(c.warning, warning);
         EXPECT_EQ(c.help, wizard->m_pageConfirm.m_nHelpContext);
-        EXPECT_EQ(c.installType == InstallRestore || c.bootFromCD, app.m_bBootFromCD);
+        // The restore starts from the CD without changing what the applicability rule decided.
+        EXPECT_EQ(c.bootFromCD, app.m_bBootFromCD);
+        EXPECT_EQ(c.installType == InstallRestore || c.bootFromCD, app.StartsFromCD());
         EXPECT_EQ(static_cast<int>(c.steps.size()), wizard->GetPageCount()) << "the page list is the path taken";
     }
 }
@@ -216,9 +218,9 @@ TEST_F(WizardFlow, BackForgetsThePathAndAnotherTypeTakesItsOwn)
         ASSERT_TRUE(ShowsButtons(sheet, PSWIZB_NEXT));
         ChooseReinstallAndAgree()(sheet);
         ASSERT_TRUE(ShowsTitle(sheet, TitleOf(IDS_TITLE_REINSTALL_OS)));
-        // The restore made the CD start; the reinstall confirms for Finish as well.
-        ASSERT_TRUE(ShowsButtons(sheet, PSWIZB_BACK | PSWIZB_DISABLEDFINISH));
-        EXPECT_EQ(Warning(IDS_CONFIRM_REINSTALL_WARNING, L"Finish"), ControlText(sheet, IDC_CONFIRM_WARNING));
+        // The restore's CD start is its own: the reinstall goes on to its diskette with Next.
+        ASSERT_TRUE(ShowsButtons(sheet, PSWIZB_BACK));
+        EXPECT_EQ(Warning(IDS_CONFIRM_REINSTALL_WARNING, L"Next"), ControlText(sheet, IDC_CONFIRM_WARNING));
         EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"page_confirm_reinstall"));
         ASSERT_TRUE(PressButton(sheet, IDCANCEL));
         ASSERT_TRUE(AnswerMessageBox(kExitQuestion, IDOK).window);
