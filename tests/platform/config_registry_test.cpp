@@ -1,5 +1,5 @@
-#include "app/config_registry.h"
-#include "saved_config_value.h"
+#include "platform/config_registry.h"
+#include "support/saved_config_value.h"
 
 #include <windows.h>
 
