@@ -517,7 +517,7 @@ bool CInstallApp::Relaunch()
     // This copy ends now: the name goes to the new copy without making it wait.
     ReleaseSingleInstance();
     PROCESS_INFORMATION process;
-    if (RunProcess(*this, process, L"", L"", command, program, SW_SHOW, false)) {
+    if (RunProcess(*this, *this, process, L"", L"", command, program, SW_SHOW, false)) {
         HandOnExitCodeOf(process.hProcess);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -604,7 +604,7 @@ bool CInstallApp::PrepareRun()
 }
 
 // Which run resumes, on what queue, is decided by what the interrupted run left.
-void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
+void CInstallApp::ReadContinuation() { ReadResumeState(*this, *this, *this, m_catalogue); }
 
 // The shortcut is in place before any run can restart the machine. The wizard removes it before
 // it shows (a run chosen there makes its own once its state is saved, so that a cut before
@@ -613,7 +613,7 @@ void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
 void CInstallApp::PrepareRestartAndEnvironment()
 {
     if (!m_bCustom && !DispatchesToWizard())
-        CreateStartupShortcut(*this);
+        CreateStartupShortcut(*this, *this);
     ApplyEnvironmentFile(*this);
 }
 

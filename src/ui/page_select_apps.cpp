@@ -522,7 +522,7 @@ void CPageSelectApps::InstallCurrentRow()
         if (withOperatingSystem && (item.OS || item.ManualCommand.empty()))
             PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_INSTALLED_WITH_OS);
         else
-            RunManualInstall(*m_pApp, ItemIndexOfRow(row));
+            RunManualInstall(*m_pApp, *m_pApp, ItemIndexOfRow(row));
     }
     DeleteStartupShortcut(*m_pApp);
 }
