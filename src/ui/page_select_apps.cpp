@@ -530,8 +530,8 @@ void CPageSelectApps::InstallCurrentRow()
 void CPageSelectApps::WriteIniFile()
 {
     StoreChecks();
-    CatalogueWriteRequested() = true;
-    WriteDisketteCatalogue(Catalogue(), 0);
+    m_pApp->m_bWriteCatalogue = true;
+    WriteDisketteCatalogue(Catalogue(), 0, m_pApp->m_bWriteCatalogue);
 }
 
 void CPageSelectApps::StoreChecks()

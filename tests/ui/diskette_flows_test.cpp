@@ -13,8 +13,9 @@
 #include "scripts/catalogue_writer.h"
 #include "scripts/copy_install_script.h"
 #include "ui/diskette_dialogs.h"
+#include "ui/diskette_flows.h"
 #include "scripts/preboot_scripts.h"
-#include "script_test_support.h"
+#include "scripts/script_test_support.h"
 #include "support/cd_tools_log.h"
 #include "support/removable_drive.h"
 #include "support/scripted_message_box.h"
@@ -199,7 +200,7 @@ protected:
     {
         EmptyFolder(folder);
         const CInstallObjectArray& c = app.m_catalogue;
-        EXPECT_EQ(1, WriteDisketteCatalogue(c, 0));
+        EXPECT_EQ(1, WriteDisketteCatalogue(c, 0, app.m_bWriteCatalogue));
         EXPECT_EQ(1, WriteDetectionScript(c, 0));
         EXPECT_EQ(1, WritePartitionScript(c));
         EXPECT_EQ(1, MarkVersionScript(c, 0));
@@ -209,13 +210,17 @@ protected:
     std::string InstallScriptAsWritten(int bitness)
     {
         DeleteFileW(L"C:\\KTLXTMP\\COPYINST32.BAT");
-        EXPECT_EQ(1, WriteCopyInstallScript(app.m_catalogue, 0, bitness));
+        EXPECT_EQ(1, WriteCopyInstallScript(app.m_catalogue, 0, bitness, app.m_bCustom));
         return ReadFileBytes(L"C:\\KTLXTMP\\COPYINST32.BAT");
     }
+
+    // The records the flows are handed, as the application object holds them.
+    DisketteFlowRecords Records() { return {app, app, app, app}; }
 
     TempFolder cd{L"cd"};
     TempFolder floppy{L"floppy"};
     RemovableDriveA drive{floppy.path()};
+    // The current application: it gives the windows their title, and the restart notice reads it.
     CInstallApp app;
 };
 
@@ -249,7 +254,7 @@ TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsF
         int result = 0;
         {
             UserSession user([&] { ChooseInRestartDialog(c.button); });
-            result = app.PrepareCustomDiskette();
+            result = PrepareCustomDiskette(Records());
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(c.restartMode, app.m_nRestartMode);
@@ -285,7 +290,7 @@ TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsF
         ClearCdToolsLog();
         Modes().NoSciMode = true;
         Overrides().exitWindowsEx = AcceptExitWindows;
-        RestartStep(app);
+        RestartStep(app, app, app, app);
         Overrides().exitWindowsEx = RealOverrides().exitWindowsEx;
         Modes().NoSciMode = false;
         std::vector<std::wstring> log = CdToolsLogLines();
@@ -321,7 +326,7 @@ TEST_F(DisketteFlows, RestoreAndReinstallDisketteHoldOnlyTheirTags)
         int result = 0;
         {
             UserSession user([&] { ChooseInRestartDialog(IDC_RESTART_INSTALL); });
-            result = app.PrepareBootDiskette();
+            result = PrepareBootDiskette(Records());
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(RestartRequested, app.m_nRestartMode);
@@ -361,7 +366,7 @@ TEST_F(DisketteFlows, BootDisketteIsNotNeededWhenTheCDsToolSetsTheBootDevice)
                 if (c.diskette)
                     ChooseInRestartDialog(IDC_RESTART_INSTALL);
             });
-            result = app.PrepareBootDiskette();
+            result = PrepareBootDiskette(Records());
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(RestartRequested, app.m_nRestartMode);
@@ -380,7 +385,7 @@ TEST_F(DisketteFlows, WinPEPreparationFillsTheWorkFolderAndTheSystemDrive)
     app.m_strOSTagFile = L"WINXP.TAG";
     app.m_nRestartMode = RestartByCommandLine;
     ScriptedMessageBox boxes;
-    EXPECT_EQ(1, app.PrepareCustomWinPE());
+    EXPECT_EQ(1, PrepareCustomWinPE(Records()));
     EXPECT_TRUE(boxes.shown().empty());  // no restart dialog under WinPE
     EXPECT_EQ(RestartByCommandLine, app.m_nRestartMode);
     EXPECT_EQ(0, FloppyPrepRuns());
@@ -402,7 +407,7 @@ TEST_F(DisketteFlows, WinPEPreparationFillsTheWorkFolderAndTheSystemDrive)
     app.m_nOSType = OSWinNT;
     CreateDirectoryW(L"C:\\KTLXTMP\\SETPART.BAT", nullptr);
     ScriptedMessageBox refused({IDCANCEL});
-    EXPECT_EQ(0, app.PrepareCustomWinPE());
+    EXPECT_EQ(0, PrepareCustomWinPE(Records()));
     RemoveDirectoryW(L"C:\\KTLXTMP\\SETPART.BAT");
     EXPECT_EQ(RestartNone, app.m_nRestartMode);
     EXPECT_FALSE(PathExists(L"C:\\FAT32.TAG"));
@@ -442,7 +447,7 @@ TEST_F(DisketteFlows, FloppyPrepFailureIsRetriedOrGivenUp)
                 if (c.result)
                     ChooseInRestartDialog(IDC_RESTART_EXIT);
             });
-            result = app.PrepareBootDiskette();
+            result = PrepareBootDiskette(Records());
         }
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(RestartNone, app.m_nRestartMode);
@@ -490,7 +495,7 @@ TEST_F(DisketteFlows, CancelConfirmedWhileFloppyPrepRunsEndsItAndWritesNoTag)
                 ASSERT_TRUE(way.cancel(progress));
                 progressGone = WaitForWindowGone(progress);
             });
-            result = app.PrepareCustomDiskette();
+            result = PrepareCustomDiskette(Records());
         }
         EXPECT_EQ(0, result);
         EXPECT_TRUE(progressGone);
@@ -522,7 +527,7 @@ TEST_F(DisketteFlows, CancelNotConfirmedLetsFloppyPrepGoOn)
             EXPECT_TRUE(ProgramRunning(L"FLOPPREP.EXE"));
             ChooseInRestartDialog(IDC_RESTART_INSTALL);
         });
-        result = app.PrepareBootDiskette();
+        result = PrepareBootDiskette(Records());
     }
     EXPECT_EQ(1, result);
     EXPECT_EQ(RestartRequested, app.m_nRestartMode);
@@ -550,7 +555,7 @@ TEST_F(DisketteFlows, CancelConfirmedBetweenTheFilesStopsBeforeTheNextOne)
         RemoveDirectoryW(script.c_str());
         PostMessageW(FindWindowW(L"#32770", AppTitle().c_str()), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
-    EXPECT_EQ(0, app.PrepareCustomDiskette());
+    EXPECT_EQ(0, PrepareCustomDiskette(Records()));
     EXPECT_EQ(RestartNone, app.m_nRestartMode);
     ASSERT_EQ(2u, boxes.shown().size());
     EXPECT_EQ(ResourceString(IDS_CONFIRM_EXIT), boxes.shown()[1].text);
@@ -567,7 +572,7 @@ TEST_F(DisketteFlows, TagThatCannotBeWrittenStopsTheFlowWithoutARestart)
     app.m_nRestartMode = RestartByCommandLine;
     app.m_strOSTagFile = L"NOFOLDER\\WINXP.TAG";
     ScriptedMessageBox boxes({IDRETRY, IDCANCEL});
-    EXPECT_EQ(0, app.PrepareBootDiskette());
+    EXPECT_EQ(0, PrepareBootDiskette(Records()));
     EXPECT_EQ(RestartNone, app.m_nRestartMode);
     ASSERT_EQ(2u, boxes.shown().size());
     for (const ShownMessage& shown : boxes.shown()) {
@@ -582,11 +587,10 @@ TEST_F(DisketteFlows, TagThatCannotBeWrittenStopsTheFlowWithoutARestart)
 TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
 {
     const std::wstring tag = L"c:\\res.tag";
-    CInstallApp app;
     DeleteFileW(tag.c_str());
     {
         ScriptedMessageBox boxes;
-        EXPECT_TRUE(WriteReinstallTag(app));
+        EXPECT_TRUE(WriteReinstallTag());
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_EQ(kTagBytes, ReadFileBytes(tag));
     }
@@ -596,7 +600,7 @@ TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
     {
         ScriptedMessageBox boxes({IDRETRY});
         boxes.BeforeAnswer([&](size_t) { RemoveDirectoryW(tag.c_str()); });
-        EXPECT_TRUE(WriteReinstallTag(app));
+        EXPECT_TRUE(WriteReinstallTag());
         ASSERT_EQ(1u, boxes.shown().size());
         EXPECT_EQ(Format(ResourceString(IDS_FILE_CREATE_FAILED), tag), boxes.shown()[0].text);
         EXPECT_EQ(UINT(MB_ICONWARNING), boxes.shown()[0].icon());
@@ -606,7 +610,7 @@ TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
     CreateDirectoryW(tag.c_str(), nullptr);
     {
         ScriptedMessageBox boxes({IDCANCEL});
-        EXPECT_FALSE(WriteReinstallTag(app));
+        EXPECT_FALSE(WriteReinstallTag());
         EXPECT_EQ(1u, boxes.shown().size());
     }
     RemoveDirectoryW(tag.c_str());
@@ -652,7 +656,7 @@ TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
             c.message ? ResourceString(c.message)
                       : L"This boot diskette can only be used on a Corvane X100. It cannot be used on this machine.";
         const std::wstring word = CDlgCustomRestart::InstallWord(c.installType);
-        CDlgCustomRestart dialog(app);
+        CDlgCustomRestart dialog(app, app);
         INT_PTR result = 0;
         {
             UserSession user([&] {
@@ -702,7 +706,7 @@ TEST_F(RestartDialog, InstallAsksUntilTheUserRestartsOrConfirmsLeaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.size());
         ScriptedMessageBox boxes(c.answers, IDCANCEL);
-        CDlgCustomRestart dialog(app);
+        CDlgCustomRestart dialog(app, app);
         INT_PTR result = 0;
         {
             UserSession user([&] {
@@ -756,7 +760,7 @@ TEST_F(RestartDialog, LeavingReleasesTheImageStateOnlyForACTOInstallOnVistaAnd7)
         app.m_nOSType = c.osCode;
         Modes().CTOMode = c.ctoMode;
         ScriptedMessageBox boxes({IDCANCEL, IDOK});
-        CDlgCustomRestart dialog(app);
+        CDlgCustomRestart dialog(app, app);
         INT_PTR result = 0;
         {
             UserSession user([&] {
