@@ -6,6 +6,7 @@
 #include "platform/config_registry.h"
 #include "engine/continuation.h"
 #include "engine/environment_file.h"
+#include "records/applicability.h"
 #include "records/program_exit.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
@@ -598,7 +599,7 @@ bool CInstallApp::PrepareRun()
         return false;
     }
     // A machine the CD is not for leaves nothing behind either.
-    if (!ApplyApplicability()) {
+    if (!ApplyApplicability(*this, *this, *this)) {
         NoteProgramEnd(ProgramEnd::Failed);
         CleanUp();
         return false;

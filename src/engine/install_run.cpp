@@ -105,7 +105,7 @@ private:
     CInstallObjectArray& catalogue_;
     const InstallProgressFactory& makeWindow_;
     int stopRequest_ = StopNone;
-    std::unique_ptr<InstallProgress> dialog_;
+    std::unique_ptr<InstallProgress> window_;
     std::wstring savedPath_;
     bool workFolderUsable_ = true;
     InstallHistory history_;
@@ -157,8 +157,8 @@ bool InstallRun::Run()
 // A user who asks to stop is not resumed after a restart: the shortcut goes at once.
 void InstallRun::OpenWindow()
 {
-    dialog_ = makeWindow_({&stopRequest_, [this] { DeleteStartupShortcut(machine_); }});
-    dialog_->PlayAnimation();
+    window_ = makeWindow_({&stopRequest_, [this] { DeleteStartupShortcut(machine_); }});
+    window_->PlayAnimation();
 }
 
 void InstallRun::RecordRunStart()
@@ -196,7 +196,7 @@ void InstallRun::RunPreOrPostCommand(const wchar_t* title, const std::wstring& d
 DWORD InstallRun::WaitForCommand(PROCESS_INFORMATION& process)
 {
     while (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) == WAIT_TIMEOUT)
-        dialog_->PumpMessages();
+        window_->PumpMessages();
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
@@ -269,9 +269,9 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item,
         history_.StepFinished(step, exitCode, GetTickCount() - start);
     } else {
         history_.StepNotStarted(step, error);
-        dialog_->StopAnimation();
+        window_->StopAnimation();
         PromptString(MB_OK | MB_ICONWARNING, IDS_INSTALL_FAILED, item.Title, SystemErrorText(error));
-        dialog_->PlayAnimation();
+        window_->PlayAnimation();
     }
     if (fromWorkFolder)
         RemoveWorkCopy(item.AutoPath);
@@ -282,9 +282,9 @@ void InstallRun::ShowProgress(size_t position, const CInstallObject& item)
 {
     const int count = static_cast<int>(queue_.m_arrContinue.size());
     const int number = static_cast<int>(position);
-    dialog_->SetItemLine(item.Title);
-    dialog_->SetCounterLine(Format(ResourceString(IDS_PROGRESS_COUNTER), number + 1, count));
-    dialog_->SetProgress(number * (100 / count));
+    window_->SetItemLine(item.Title);
+    window_->SetCounterLine(Format(ResourceString(IDS_PROGRESS_COUNTER), number + 1, count));
+    window_->SetProgress(number * (100 / count));
 }
 
 // Every item names its disk: an empty value is a folder "DISK." that the CD must have too.
@@ -307,13 +307,13 @@ bool InstallRun::EnterFolder(const std::wstring& folder, const std::wstring& dis
 // Giving up ends the run where it stands: no completion, the continuation file stays.
 bool InstallRun::AskUnlessUserExits(const std::wstring& text)
 {
-    dialog_->StopAnimation();
+    window_->StopAnimation();
     if (RetryUnlessUserExits(text)) {
-        dialog_->PlayAnimation();
+        window_->PlayAnimation();
         return true;
     }
     ReleaseImageStateAfterGivingUp();
-    dialog_.reset();
+    window_.reset();
     history_.RunEnded(HistoryEnd::GaveUp);
     queue_.m_runOutcome = RunOutcome::GaveUp;
     plan_.m_nRestartMode = RestartNone;
@@ -348,10 +348,10 @@ void InstallRun::RemoveWorkCopy(const std::wstring& autoPath)
 // The installer's exit code.
 DWORD InstallRun::WaitForInstaller(PROCESS_INFORMATION& process, int position)
 {
-    dialog_->SetInstallerThread(process.hThread);
+    window_->SetInstallerThread(process.hThread);
     DWORD exitCode = 0;
     while (GetExitCodeProcess(process.hProcess, &exitCode)) {
-        dialog_->PumpMessages();
+        window_->PumpMessages();
         if (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) != WAIT_TIMEOUT) {
             GetExitCodeProcess(process.hProcess, &exitCode);
             break;
@@ -361,7 +361,7 @@ DWORD InstallRun::WaitForInstaller(PROCESS_INFORMATION& process, int position)
             TerminateProcess(process.hProcess, 0);
         }
     }
-    dialog_->SetInstallerThread(nullptr);
+    window_->SetInstallerThread(nullptr);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return exitCode;
@@ -380,7 +380,7 @@ void InstallRun::RecordStop(int position)
 void InstallRun::PauseWithDialog(DWORD milliseconds)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(kPumpMilliseconds))
-        dialog_->PumpMessages();
+        window_->PumpMessages();
 }
 
 // Each file is replaced whole, and in an order that leaves a state a resume can use at every
@@ -425,7 +425,7 @@ ResumeState InstallRun::StateAt(int startPosition, int inFlight) const
 bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item, int startPosition)
 {
     SaveResumeState(startPosition);
-    dialog_->DestroyWindow();
+    window_->DestroyWindow();
     // Under /NORESTART the caller restarts the machine and starts the program again.
     bool accepted = start_.m_bNoRestart || AskSystemToRestart();
     history_.RestartRequested(when, item.Title, startPosition, accepted);
@@ -437,7 +437,7 @@ bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item,
     queue_.m_runOutcome = RunOutcome::Restarting;
     plan_.m_bRestartInitiated = true;
     PostQuitMessage(18);
-    dialog_.reset();
+    window_.reset();
     return true;
 }
 
@@ -445,7 +445,7 @@ bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item,
 // may go too.
 void InstallRun::Complete()
 {
-    dialog_->SetProgress(100);
+    window_->SetProgress(100);
     PauseWithDialog(kCompletionPauseMilliseconds);
     DeleteStartupShortcut(machine_);
     DeleteFileW(ContinueFilePath(start_).c_str());
@@ -473,7 +473,7 @@ void InstallRun::ReleaseImageStateAfterGivingUp()
 
 bool InstallRun::FinishRun(bool allPositionsDone)
 {
-    dialog_->DestroyWindow();
+    window_->DestroyWindow();
     SetPath(savedPath_);
     if (kind_.prePostCommands && start_.m_bAuto && !catalogue_.PostInstallCommand.empty())
         RunPreOrPostCommand(L"Post-install command", catalogue_.PostInstallDisk, catalogue_.PostInstallPath,
@@ -484,7 +484,7 @@ bool InstallRun::FinishRun(bool allPositionsDone)
         plan_.m_nRestartMode = RestartNone;
     if (allPositionsDone && IsVistaOrWindows7(machine_.m_nOSType) && Modes().CTOMode)
         RunCleanupTool(start_, machine_);
-    dialog_.reset();
+    window_.reset();
     RecordEnd(allPositionsDone);
     NameInterruptedItems();
     return stopRequest_ == StopNone;
@@ -515,7 +515,7 @@ bool InstallRun::DecideEndOfRunRestart()
 void InstallRun::EndStopped()
 {
     plan_.m_nRestartMode = RestartNone;
-    dialog_.reset();
+    window_.reset();
     RecordEnd(false);
     NameInterruptedItems();
 }

@@ -1,6 +1,7 @@
 // Which install types a machine and a CD allow, what the user is told when the CD is not for the
 // machine, and whether start-up goes on.
 #include "app/install_app.h"
+#include "records/applicability.h"
 #include "catalogue/mode_flags.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
@@ -147,7 +148,7 @@ TEST_F(Applicability, TypesOfferedMessagesAndWhetherStartUpGoesOn)
         CInstallApp app;
         Prepare(app, c);
         ScriptedMessageBox boxes;
-        EXPECT_EQ(c.expected.goOn, app.ApplyApplicability());
+        EXPECT_EQ(c.expected.goOn, ApplyApplicability(app, app, app));
         if (c.expected.message == 0) {
             EXPECT_TRUE(boxes.shown().empty());
         } else {

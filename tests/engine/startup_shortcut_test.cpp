@@ -89,7 +89,7 @@ TEST_F(StartupShortcut, StartsTheProgramOnTheCDInAutomaticMode)
 {
     const std::wstring path = StartupShortcutPath(app.m_nOSType);
     EXPECT_TRUE(EqualNoCase(ShellStartupFolder() + L"\\RODEVaro.lnk", path)) << path;
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    ASSERT_TRUE(CreateStartupShortcut(app, app));
     ShortcutContents contents;
     ASSERT_TRUE(ReadShortcut(path, contents));
     EXPECT_TRUE(EqualNoCase(app.m_strCDExePath, contents.target)) << contents.target;
@@ -104,7 +104,7 @@ TEST_F(StartupShortcut, StartsTheProgramOnTheCDInAutomaticMode)
 TEST_F(StartupShortcut, NoShortcutWhenComWasAlreadyInitialised)
 {
     ASSERT_EQ(S_OK, CoInitialize(nullptr));
-    EXPECT_FALSE(CreateStartupShortcut(app));
+    EXPECT_FALSE(CreateStartupShortcut(app, app));
     EXPECT_FALSE(PathExists(StartupShortcutPath(app.m_nOSType)));
     CoUninitialize();
     // The thread's COM count was left as it was: it is uninitialised again now.
