@@ -2,12 +2,12 @@
 #define _CRT_RAND_S
 #include "app/install_app.h"
 
-#include "app/boot_delete.h"
-#include "app/config_registry.h"
-#include "app/continuation.h"
-#include "app/environment_file.h"
-#include "app/program_exit.h"
-#include "app/startup_shortcut.h"
+#include "platform/boot_delete.h"
+#include "platform/config_registry.h"
+#include "engine/continuation.h"
+#include "engine/environment_file.h"
+#include "records/program_exit.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
@@ -233,8 +233,9 @@ std::wstring SecondHelpPath(const std::wstring& helpPath)
     return helpPath.substr(0, helpPath.size() > replaced ? helpPath.size() - replaced : 0) + L"Install2.chm";
 }
 
-CInstallApp::CInstallApp() : m_arrOSNames(OSNameTable())
+CInstallApp::CInstallApp()
 {
+    m_arrOSNames = OSNameTable();
     QueryBitness();
 }
 
@@ -426,7 +427,7 @@ void CInstallApp::ShareCatalogueEnvironment()
                                     : std::wstring();
 }
 
-// Step 17: the main load, from the CD root the relaunched copy has read back.
+// The main load, from the CD root the relaunched copy has read back.
 bool CInstallApp::LoadMainCatalogue()
 {
     RecomputeCatalogPath();
@@ -454,6 +455,12 @@ void CInstallApp::ApplyLoadedCatalogue()
     m_nInstallType = InstallApps;
     m_nPartitions = m_catalogue.Partitions;
     m_strModel = m_strMachineName;
+    const MachineIdentity& identity = CatalogueEnv().identity;
+    m_strProductName = identity.productName;
+    m_strVendor = identity.vendor;
+    m_strVersionTag = identity.versionTag;
+    m_arrOEMStrings = identity.oemStrings;
+    m_strOEMTag = identity.oemTag;
 }
 
 bool CInstallApp::ShowCatalogueMissing()

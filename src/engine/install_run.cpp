@@ -1,14 +1,14 @@
 #include "engine/install_run.h"
 
-#include "app/config_registry.h"
-#include "app/continuation.h"
+#include "platform/config_registry.h"
+#include "engine/continuation.h"
 #include "app/install_app.h"
-#include "app/program_exit.h"
-#include "app/resume_check.h"
-#include "app/startup_shortcut.h"
+#include "records/program_exit.h"
+#include "records/resume_check.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/file_tree.h"
-#include "engine/install_progress_dialog.h"
+#include "ui/install_progress_dialog.h"
 #include "engine/install_queue.h"
 #include "engine/no_detect_list.h"
 #include "engine/process_runner.h"
@@ -112,7 +112,7 @@ private:
 
 void InstallRun::BuildFreshQueue()
 {
-    EnsureSysPrepFolder();
+    EnsureSysPrepFolder(app_.m_nOSType, Modes().CTOMode);
     LoadNoDetectList();
     app_.m_nContinueValue = 0;
     app_.m_arrContinue = BuildInstallQueue(catalogue_, kind_.queueSelectedOnly);

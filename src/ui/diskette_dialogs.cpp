@@ -1,0 +1,139 @@
+#include "ui/diskette_dialogs.h"
+
+#include "app/install_app.h"
+#include "catalogue/mode_flags.h"
+#include "platform/environment.h"
+#include "ui/oem_id_notice.h"
+#include "platform/os_version.h"
+#include "resources/diskette_ids.h"
+#include "resources/string_ids.h"
+
+namespace {
+
+// Every window of the program carries the application's title.
+void ShowApplicationTitle(CWindow& window)
+{
+    if (CWinApp* app = CWinApp::Current(); app && !app->m_strTitle.empty())
+        window.SetText(app->m_strTitle);
+}
+
+bool ConfirmExit() { return PromptString(MB_OKCANCEL | MB_ICONQUESTION, IDS_CONFIRM_EXIT) == IDOK; }
+
+} // namespace
+
+CDlgDisketteProgress::CDlgDisketteProgress(int* cancelState)
+    : CDialog(IDD_DISKETTE_PROGRESS), m_pCancelState(cancelState)
+{
+}
+
+bool CDlgDisketteProgress::Open()
+{
+    if (!Create())
+        return false;
+    UpdateWindow(m_hWnd);
+    PumpPendingMessages();
+    return true;
+}
+
+bool CDlgDisketteProgress::PumpPendingMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (!PumpMessage()) {
+            PostQuitMessage(0);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CDlgDisketteProgress::Close()
+{
+    if (IsWindow())
+        Destroy();
+}
+
+bool CDlgDisketteProgress::OnInitDialog()
+{
+    ShowApplicationTitle(*this);
+    return true;
+}
+
+void CDlgDisketteProgress::OnCancel()
+{
+    if (ConfirmExit())
+        *m_pCancelState = DisketteStopRequested;
+    else
+        EndDialog(IDCANCEL);
+}
+
+CDlgCustomRestart::CDlgCustomRestart(const CInstallApp& app) : CDialog(IDD_CUSTOM_RESTART), m_app(app) {}
+
+std::wstring CDlgCustomRestart::InstallWord(int installType)
+{
+    switch (installType) {
+    case InstallRestore: return L"factory";
+    case InstallBuilder: return L"custom";
+    case InstallReinstall: return L"operating";
+    default: return L"";
+    }
+}
+
+std::wstring CDlgCustomRestart::MessageText(const CInstallApp& app)
+{
+    if (!app.m_catalogue.MachineSupported)
+        return Format(ResourceString(IDS_RESTART_DLG_WRONG_MACHINE), app.m_strModel);
+    const bool fromCD = app.m_catalogue.BootCDDevice;
+    switch (app.m_nInstallType) {
+    case InstallRestore: return ResourceString(IDS_RESTART_DLG_DEFAULT);
+    case InstallBuilder: return ResourceString(fromCD ? IDS_RESTART_DLG_CUSTOM_CD : IDS_RESTART_DLG_CUSTOM_DISKETTE);
+    case InstallReinstall:
+        return ResourceString(fromCD ? IDS_RESTART_DLG_REINSTALL_CD : IDS_RESTART_DLG_REINSTALL_DISKETTE);
+    default: return L"";
+    }
+}
+
+bool CDlgCustomRestart::OnInitDialog()
+{
+    ShowApplicationTitle(*this);
+    m_btnInstall = GetItem(IDC_RESTART_INSTALL);
+    m_btnInstall.Enable(m_app.m_catalogue.MachineSupported);
+    m_strMessage = MessageText(m_app);
+    SetItemText(IDC_RESTART_MESSAGE, m_strMessage);
+    const std::wstring word = InstallWord(m_app.m_nInstallType);
+    for (int id : {IDC_RESTART_PREPARED, IDC_RESTART_USE_ANY_TIME})
+        SetItemText(id, Format(GetItemText(id), word));
+    CStatic(GetItem(IDC_RESTART_ICON)).SetIcon(LoadIconW(nullptr, IDI_INFORMATION));
+    MessageBeep(MB_ICONINFORMATION);
+    // Exit is the default: Enter must not restart the machine.
+    ::SetFocus(GetItem(IDC_RESTART_EXIT));
+    return false;
+}
+
+bool CDlgCustomRestart::OnButtonClicked(int id)
+{
+    if (id == IDC_RESTART_EXIT)
+        EndDialog(ResultExit);
+    else if (id == IDC_RESTART_INSTALL)
+        OnInstall();
+    else
+        return CDialog::OnButtonClicked(id);
+    return true;
+}
+
+// The restart notice until the user either agrees to restart or confirms leaving without it.
+void CDlgCustomRestart::OnInstall()
+{
+    for (;;) {
+        if (Prompt(BuildOEMIDNotice(true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
+            EndDialog(ResultInstall);
+            return;
+        }
+        if (ConfirmExit()) {
+            if (IsVistaOrWindows7(m_app.m_nOSType) && Modes().CTOMode)
+                SetImageState(ImageStateRelease);
+            EndDialog(ResultExit);
+            return;
+        }
+    }
+}
