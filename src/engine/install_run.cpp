@@ -116,7 +116,7 @@ private:
 
 void InstallRun::BuildFreshQueue()
 {
-    EnsureSysPrepFolder();
+    EnsureSysPrepFolder(machine_.m_nOSType, Modes().CTOMode);
     LoadNoDetectList();
     queue_.m_nContinueValue = 0;
     queue_.m_arrContinue = BuildInstallQueue(catalogue_, kind_.queueSelectedOnly);

@@ -49,10 +49,10 @@ const BootToolRow* SelectedBootTool()
     return nullptr;
 }
 
-void ChooseFirmwareAccessLoadingTheDriver(int osCode)
+void ChooseFirmwareAccessLoadingTheDriver(int osCode, const std::wstring& cdRoot)
 {
     if (ChooseFirmwareAccess(osCode) == FirmwareDriverNeeded)
-        FirmwareAccessMethod() = LoadFirmwareDriver() ? FirmwareViaDriver : FirmwareNothingToDo;
+        FirmwareAccessMethod() = LoadFirmwareDriver(osCode, cdRoot) ? FirmwareViaDriver : FirmwareNothingToDo;
 }
 
 void ApplyBootDeviceChange(const StartRecord& start, const MachineRecord& machine, const BootDeviceChange& change)
@@ -127,7 +127,7 @@ void RestartStep(const StartRecord& start, const MachineRecord& machine, const O
         return;
     }
     if (!BootToolNamed())
-        ChooseFirmwareAccessLoadingTheDriver(machine.m_nOSType);
+        ChooseFirmwareAccessLoadingTheDriver(machine.m_nOSType, start.m_strCDRoot);
     ApplyBootDeviceChange(start, machine, PlanBootDeviceChange(plan, offer));
     if (FirmwareDriverLoaded())
         UnloadFirmwareDriver();
