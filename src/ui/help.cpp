@@ -1,6 +1,6 @@
 #include "ui/help.h"
 
-#include "app/install_app.h"
+#include "framework/win_app.h"
 
 namespace {
 
@@ -73,4 +73,4 @@ CHtmlHelp& ProcessHtmlHelp()
     return help;
 }
 
-HWND OpenHelpContents() { return ProcessHtmlHelp().DisplayContents(CInstallApp::Get().m_strHelpPath); }
+HWND OpenHelpContents() { return ProcessHtmlHelp().DisplayContents(CWinApp::Current()->m_strHelpPath); }

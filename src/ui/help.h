@@ -35,5 +35,5 @@ std::vector<std::wstring> HtmlHelpLibraries();
 // The process's HTML Help, looked up in HtmlHelpLibraries() on first use.
 CHtmlHelp& ProcessHtmlHelp();
 
-// Opens the program's help file at its table of contents; the help window or null.
+// Opens the running program's help file at its table of contents; the help window or null.
 HWND OpenHelpContents();

@@ -6,6 +6,8 @@
 #include "engine/install_queue.h"
 #include "engine/process_runner.h"
 #include "framework/prompt.h"
+#include "records/offer_record.h"
+#include "records/start_record.h"
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "scripts/catalogue_writer.h"
@@ -32,23 +34,27 @@ int StateImageOf(UINT state) { return static_cast<int>((state & LVIS_STATEIMAGEM
 
 } // namespace
 
-CPageSelectApps::CPageSelectApps() : CWizardPage(IDD_SELECT_APPS) { EnableContextHelp(); }
+CPageSelectApps::CPageSelectApps(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer)
+    : CWizardPage(IDD_SELECT_APPS), m_start(start), m_machine(machine), m_offer(offer)
+{
+    EnableContextHelp();
+}
 
 bool CPageSelectApps::IsManualInstall() const
 {
-    return m_pApp->m_nInstallType == InstallApps && m_pApp->m_bAppsInstalledInWizard;
+    return m_offer.m_nInstallType == InstallApps && m_offer.m_bAppsInstalledInWizard;
 }
 
 bool CPageSelectApps::IsAutomaticInstall() const
 {
-    return m_pApp->m_nInstallType == InstallApps && !m_pApp->m_bAppsInstalledInWizard;
+    return m_offer.m_nInstallType == InstallApps && !m_offer.m_bAppsInstalledInWizard;
 }
 
-bool CPageSelectApps::IsBuilder() const { return m_pApp->m_nInstallType == InstallBuilder; }
+bool CPageSelectApps::IsBuilder() const { return m_offer.m_nInstallType == InstallBuilder; }
 
-bool CPageSelectApps::IsWinPECustom() const { return Catalogue().WINPE && m_pApp->m_bCustom; }
+bool CPageSelectApps::IsWinPECustom() const { return Catalogue().WINPE && m_start.m_bCustom; }
 
-CInstallObjectArray& CPageSelectApps::Catalogue() const { return m_pApp->m_catalogue; }
+CInstallObjectArray& CPageSelectApps::Catalogue() const { return m_offer.m_catalogue; }
 
 unsigned CPageSelectApps::ItemIndexOfRow(int row) const { return Catalogue().Current().at(static_cast<size_t>(row)); }
 
@@ -70,7 +76,7 @@ int CPageSelectApps::InitialStateImage(const CInstallObject& item) const
         return CCheckListCtrl::kGreyUnchecked;
     if (item.AutoCommand.empty())
         return item.Factory ? CCheckListCtrl::kGreyChecked : CCheckListCtrl::kGreyUnchecked;
-    bool checked = m_pApp->m_nInstallType == InstallApps ? item.Selected
+    bool checked = m_offer.m_nInstallType == InstallApps ? item.Selected
                                                           : IsBuilder() && item.MinimumSelected;
     return checked ? CCheckListCtrl::kChecked : CCheckListCtrl::kUnchecked;
 }
@@ -130,7 +136,7 @@ void CPageSelectApps::ShowModeButtons()
     show(IDC_DEFAULT_CONFIGURATION, m_bCheckBoxes);
     show(IDC_INSTALL_ITEM, !m_bCheckBoxes);
     show(IDC_MINIMUM_CONFIGURATION, IsBuilder());
-    show(IDC_CLEAR_CHECKS, m_bCheckBoxes && m_pApp->m_nInstallType == InstallApps);
+    show(IDC_CLEAR_CHECKS, m_bCheckBoxes && m_offer.m_nInstallType == InstallApps);
     show(IDC_WRITE_INI_FILE, Modes().CTOMode && IsBuilder());
 }
 
@@ -275,7 +281,7 @@ LRESULT CPageSelectApps::OnWizardBack()
 LRESULT CPageSelectApps::OnWizardNext()
 {
     StoreChecks();
-    if (m_pApp->m_nInstallType == InstallApps)
+    if (m_offer.m_nInstallType == InstallApps)
         AppendPage(m_pWizard->m_pageConfirmApps);
     else if (IsBuilder() && (Modes().CBCDMode || Modes().CTOMode))
         AppendPage(m_pWizard->m_pageDiskette);
@@ -518,13 +524,13 @@ void CPageSelectApps::InstallCurrentRow()
     int row = FirstSelectedOrFocusedRow();
     if (row >= 0) {
         const CInstallObject& item = ItemOfRow(row);
-        bool withOperatingSystem = m_pApp->m_nInstallType == InstallApps && item.Level < m_nLevelThreshold;
+        bool withOperatingSystem = m_offer.m_nInstallType == InstallApps && item.Level < m_nLevelThreshold;
         if (withOperatingSystem && (item.OS || item.ManualCommand.empty()))
             PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_INSTALLED_WITH_OS);
         else
-            RunManualInstall(*m_pApp, ItemIndexOfRow(row));
+            RunManualInstall(CInstallApp::Get(), ItemIndexOfRow(row));
     }
-    DeleteStartupShortcut(*m_pApp);
+    DeleteStartupShortcut(CInstallApp::Get());
 }
 
 void CPageSelectApps::WriteIniFile()
@@ -541,7 +547,7 @@ void CPageSelectApps::StoreChecks()
     for (int row = 0; row < m_listItems.GetRowCount(); ++row) {
         bool checked = m_listItems.GetStateImage(row) == CCheckListCtrl::kChecked;
         CInstallObject& item = Catalogue().GetAt(ItemIndexOfRow(row));
-        if (m_pApp->m_nInstallType == InstallApps)
+        if (m_offer.m_nInstallType == InstallApps)
             item.Selected = checked;
         else if (IsBuilder())
             item.MinimumSelected = checked;

@@ -13,10 +13,13 @@
 
 class CInstallObject;
 class CInstallObjectArray;
+struct MachineRecord;
+struct OfferRecord;
+struct StartRecord;
 
 class CPageSelectApps : public CWizardPage {
 public:
-    CPageSelectApps();
+    CPageSelectApps(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer);
 
     // The help topic of the install it chooses for: set when the page shows.
     UINT m_nHelpContext = 0;
@@ -93,4 +96,8 @@ private:
     bool m_bCheckingAlong = false;
     // Rows being inserted are not the user's changes.
     bool m_bFillingRows = false;
+
+    const StartRecord& m_start;
+    const MachineRecord& m_machine;
+    OfferRecord& m_offer;
 };

@@ -71,10 +71,9 @@ void MakeCD(const std::wstring& root, const std::wstring& thisOS, bool withChoos
         CopyFileW(BuiltProgramPath(L"ossel.exe").c_str(), (root + L"\\ossel.exe").c_str(), FALSE);
 }
 
-// What start-up hands the chooser step: an application at step 23 on the CD `cdRoot`.
+// What start-up hands the chooser step once the catalogue is loaded, on the CD `cdRoot`.
 void Place(CInstallApp& app, const std::wstring& cdRoot, const std::wstring& tempPath, bool winPE)
 {
-    app.m_strExeName = L"INSTALL";
     app.m_strCDRoot = cdRoot;
     app.m_strTempPath = tempPath + L"\\";
     app.m_catalogue.WINPE = winPE;
@@ -130,7 +129,7 @@ TEST_F(ChooserStep, AChoiceFromAnEarlierRunIsTakenOnceWithoutShowingAnything)
                 if (window)
                     PressButton(window, IDCANCEL);
             });
-            goesOn = RunOSChooserStep(app);
+            goesOn = RunOSChooserStep(app, app, app, L"INSTALL.INI");
         }
         EXPECT_EQ(c.goesOn, goesOn);
         EXPECT_FALSE(chooserShown);
@@ -171,7 +170,7 @@ TEST_F(ChooserStep, UnderWinPEThisProgramAsksAndGoesOnOnlyWithAChoice)
                 ASSERT_TRUE(PressButton(window, c.button));
                 EXPECT_TRUE(WaitForWindowGone(window));
             });
-            goesOn = RunOSChooserStep(app);
+            goesOn = RunOSChooserStep(app, app, app, L"INSTALL.INI");
         }
         EXPECT_EQ(c.goesOn, goesOn);
         EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS")) << "taken by the step";
@@ -187,7 +186,7 @@ TEST_F(ChooserStep, WithoutWinPETheChooserProgramRunsFromACopyInTheTemporaryFold
     CInstallApp app;
     Place(app, cd_.path(), temp_.path(), false);
     ScriptedMessageBox boxes;
-    EXPECT_FALSE(RunOSChooserStep(app));
+    EXPECT_FALSE(RunOSChooserStep(app, app, app, L"INSTALL.INI"));
     std::wstring copy = temp_ / L"osapply.exe";
     EXPECT_EQ(Format(L"\"%s\"\n", copy), log.WaitForText());
     EXPECT_TRUE(boxes.shown().empty());
@@ -206,7 +205,7 @@ TEST_F(ChooserStep, AChooserProgramMissingOnTheCDIsReportedAndAnOldCopyNotRun)
     CInstallApp app;
     Place(app, cd_.path(), temp_.path(), false);
     ScriptedMessageBox boxes;
-    EXPECT_FALSE(RunOSChooserStep(app));
+    EXPECT_FALSE(RunOSChooserStep(app, app, app, L"INSTALL.INI"));
     ASSERT_EQ(1u, boxes.shown().size());
     // The step gives the runner no title to name.
     EXPECT_EQ(Format(ResourceString(IDS_EXECUTE_FAILED), L"", SystemErrorText(ERROR_FILE_NOT_FOUND)),
