@@ -1,6 +1,5 @@
 #pragma once
-// The operating-system chooser of a CD set, the stage of start-up that follows loading the
-// catalogue when the catalogue declares a set.
+// The operating-system chooser of a CD set (at start-up, before the install types are offered).
 #include <string>
 
 struct MachineRecord;
