@@ -14,7 +14,10 @@ constexpr int kCheckMarkWidth = 26;
 constexpr int kCheckMark = 2;
 } // namespace
 
-CPageConfirmApps::CPageConfirmApps(const OfferRecord& offer) : CWizardPage(IDD_CONFIRM_APPS), m_offer(offer) { EnableContextHelp(); }
+CPageConfirmApps::CPageConfirmApps(const OfferRecord& offer) : CWizardPage(IDD_CONFIRM_APPS), m_offer(offer)
+{
+    EnableContextHelp();
+}
 
 bool CPageConfirmApps::OnInitDialog()
 {

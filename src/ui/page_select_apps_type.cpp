@@ -11,7 +11,10 @@ namespace {
 constexpr int kHeadingHeight = 16;
 } // namespace
 
-CPageSelectAppsType::CPageSelectAppsType(OfferRecord& offer) : CWizardPage(IDD_SELECT_APPS_TYPE), m_offer(offer) { EnableContextHelp(); }
+CPageSelectAppsType::CPageSelectAppsType(OfferRecord& offer) : CWizardPage(IDD_SELECT_APPS_TYPE), m_offer(offer)
+{
+    EnableContextHelp();
+}
 
 bool CPageSelectAppsType::OnInitDialog()
 {

@@ -70,7 +70,9 @@ bool CPageSelectType::OnInitDialog()
     ShowIntroduction();
 
     bool apps = m_offer.m_bAppsEnabled, restore = m_offer.m_bRestoreEnabled;
-    int described = !apps && !restore ? InstallBuilder : m_machine.m_bOSSetDeclared && !apps ? InstallRestore : InstallApps;
+    int described = !apps && !restore                     ? InstallBuilder
+                    : m_machine.m_bOSSetDeclared && !apps ? InstallRestore
+                                                          : InstallApps;
     ShowDescription(described);
     CheckFirstEnabledType();
     return true;
