@@ -1,7 +1,6 @@
 #include "ui/os_chooser.h"
 
 #include "platform/config_registry.h"
-#include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
 #include "framework/string_table.h"
@@ -38,7 +37,7 @@ bool ChooseHere(const StartRecord& start, const MachineRecord& machine, const Of
 
 // The chooser program runs from a copy in the temporary folder, so the CD can be changed under
 // it; it reports the choice through "ReturnedOS" to the installer it starts again.
-void StartChooserProgram(StartRecord& start)
+void StartChooserProgram(StartRecord& start, const MachineRecord& machine)
 {
     std::wstring copy = start.m_strTempPath + L"osapply.exe";
     // A copy left by an earlier CD must not run in place of this CD's chooser.
@@ -47,7 +46,7 @@ void StartChooserProgram(StartRecord& start)
     SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     start.m_strCDRoot = start.m_strTempPath.substr(0, start.m_strTempPath.size() - 1);
     PROCESS_INFORMATION process;
-    if (RunProcess(CInstallApp::Get(), process, L"", L"\\", L"\"" + copy + L"\"", L"", SW_SHOWNORMAL, true)) {
+    if (RunProcess(start, machine, process, L"", L"\\", L"\"" + copy + L"\"", L"", SW_SHOWNORMAL, true)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -67,6 +66,6 @@ bool RunOSChooserStep(StartRecord& start, const MachineRecord& machine, const Of
         return true;
     if (offer.m_catalogue.WINPE)
         return ChooseHere(start, machine, offer, catalogueName);
-    StartChooserProgram(start);
+    StartChooserProgram(start, machine);
     return false;
 }

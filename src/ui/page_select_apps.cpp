@@ -1,6 +1,5 @@
 #include "ui/page_select_apps.h"
 
-#include "app/install_app.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/install_queue.h"
@@ -405,9 +404,9 @@ void CPageSelectApps::InstallCurrentRow()
         if (withOperatingSystem && (item.OS || item.ManualCommand.empty()))
             PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_INSTALLED_WITH_OS);
         else
-            RunManualInstall(CInstallApp::Get(), ItemIndexOfRow(row));
+            RunManualInstall(m_start, m_offer, ItemIndexOfRow(row));
     }
-    DeleteStartupShortcut(CInstallApp::Get());
+    DeleteStartupShortcut(m_machine);
 }
 
 void CPageSelectApps::WriteIniFile()

@@ -1,7 +1,6 @@
 #include "ui/install_progress_dialog.h"
 
 #include "app/install_app.h"
-#include "engine/startup_shortcut.h"
 #include "framework/files.h"
 #include "framework/string_table.h"
 #include "resources/progress_ids.h"
@@ -25,15 +24,20 @@ const wchar_t kStoppingTitle[] = L"Corvane Application and Driver Installer - St
 constexpr int kWarningYes = -IDYES;
 constexpr int kWarningNo = -IDNO;
 
-// The application object the dialog reads its title, "/NB" and the shortcut's place from.
+// The application object the dialog reads its title from; its windows are shown as "/NB" shows them.
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         app.m_strTitle = kTitle;
         app.m_bNoMaximize = true;
-        app.m_nOSType = 6;
-        app.m_strCDExePath = BuiltProgramPath();
+    }
+    // The window a run of this start makes.
+    std::unique_ptr<InstallProgress> RunsWindow(int& stop) { return InstallProgressWindows(app)({&stop}); }
+    static HWND HandleOf(const std::unique_ptr<InstallProgress>& window)
+    {
+        auto* dialog = dynamic_cast<CDlgInstallProgress*>(window.get());
+        return dialog ? dialog->GetHandle() : nullptr;
     }
     CInstallApp app;
 };
@@ -84,8 +88,8 @@ void ServeWhileUserActs(CDlgInstallProgress& dialog, const std::function<void()>
 TEST_F(ProgressTest, IsTheTemplateShownNormallyWithNoMaximize)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
+    std::unique_ptr<InstallProgress> dialog = RunsWindow(stop);
+    HWND window = HandleOf(dialog);
     ASSERT_TRUE(window);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(IsZoomed(window));
@@ -109,8 +113,8 @@ TEST_F(ProgressTest, IsMaximisedUnlessNoMaximize)
 {
     app.m_bNoMaximize = false;
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
+    std::unique_ptr<InstallProgress> dialog = RunsWindow(stop);
+    HWND window = HandleOf(dialog);
     ASSERT_TRUE(window);
     EXPECT_TRUE(IsZoomed(window));
     WINDOWPLACEMENT placement = {};
@@ -123,10 +127,10 @@ TEST_F(ProgressTest, IsMaximisedUnlessNoMaximize)
     RECT cancel = ClientRectOf(window, FindControl(window, IDCANCEL));
     EXPECT_NEAR((cancel.left + cancel.right) / 2.0, client.right / 2.0, 1.5);
     EXPECT_NEAR((cancel.top + cancel.bottom) / 2.0, client.bottom * 0.8, 1.5);
-    dialog.SetItemLine(L"Corvane Touchpad Driver");
-    dialog.SetCounterLine(L"3 of 7");
-    dialog.SetProgress(28);
-    dialog.PumpMessages();
+    dialog->SetItemLine(L"Corvane Touchpad Driver");
+    dialog->SetCounterLine(L"3 of 7");
+    dialog->SetProgress(28);
+    dialog->PumpMessages();
     EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"install_progress_maximised"));
 }
 
@@ -143,7 +147,7 @@ const ControlPlace kPlaces[] = {{IDC_PROGRESS_ITEM_LINE, 0.2},
 TEST_F(ProgressTest, KeepsEachControlCentredAtItsHeightWhenResized)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     std::vector<SIZE> sizes;
@@ -177,7 +181,7 @@ TEST_F(ProgressTest, KeepsEachControlCentredAtItsHeightWhenResized)
 TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     EXPECT_TRUE(dialog.SetItemLine(L"Corvane Touchpad Driver"));
@@ -205,7 +209,7 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
 TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     const struct {
@@ -231,7 +235,7 @@ TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
 TEST_F(ProgressTest, DoesNothingOnceDestroyed)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     dialog.DestroyWindow();
@@ -249,7 +253,7 @@ TEST_F(ProgressTest, DoesNothingOnceDestroyed)
 TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     std::atomic<int> phase{0};
@@ -294,9 +298,8 @@ public:
 TEST(ProgressPump, RunsTheIdleWorkUntilItAsksForNoMore)
 {
     IdleRecordingApp app;
-    app.m_bNoMaximize = true;
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     ASSERT_TRUE(dialog.GetHandle());
     app.counts.clear();
     EXPECT_TRUE(dialog.PumpMessages());
@@ -306,7 +309,7 @@ TEST(ProgressPump, RunsTheIdleWorkUntilItAsksForNoMore)
 TEST_F(ProgressTest, HandsTheQuitMessageBackWithItsCode)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     ASSERT_TRUE(dialog.GetHandle());
     PostQuitMessage(18);
     EXPECT_FALSE(dialog.PumpMessages());
@@ -318,7 +321,7 @@ TEST_F(ProgressTest, HandsTheQuitMessageBackWithItsCode)
 TEST_F(ProgressTest, ComesToTheFrontWhilePumping)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_POPUP | WS_VISIBLE | WS_CAPTION, 50, 50, 300,
@@ -375,7 +378,7 @@ struct CancelCase {
     bool windowStays;        // false: the window is gone after the answer
     bool installerHeld;      // the installer stays suspended after the answer
     const wchar_t* caption;  // of the window afterwards, when it stays
-    bool shortcutKept;
+    bool runTold;            // the run heard at once that the user asked to stop
 };
 
 void PrintTo(const CancelCase& row, std::ostream* out) { *out << row.name; }
@@ -391,14 +394,9 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
     ASSERT_TRUE(installer.started());
     ASSERT_TRUE(WaitUntil([&] { return ReadCounter(counter) > 0; }));
 
-    std::wstring shortcut = StartupShortcutPath(app.m_nOSType);
-    CreateDirectoryW(StartupFolder(app.m_nOSType).c_str(), nullptr);
-    // Written as a plain file: a screen-reader test before this one may have left COM on the thread.
-    ASSERT_TRUE(WriteFileBytes(shortcut, "shortcut"));
-    ASSERT_TRUE(FileExists(shortcut));
-
     int stop = row.stopBefore;
-    CDlgInstallProgress dialog(&stop);
+    int told = 0;
+    CDlgInstallProgress dialog({&stop, [&] { ++told; }}, false);
     ASSERT_TRUE(dialog.GetHandle());
     dialog.SetItemLine(L"Corvane Touchpad Driver");
     dialog.SetCounterLine(L"1 of 3");
@@ -447,41 +445,40 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
             EXPECT_TRUE(InstallerAdvances(counter)) << "the installer stays held";
     });
     EXPECT_EQ(stop, row.stopAfter);
-    EXPECT_EQ(FileExists(shortcut), row.shortcutKept);
-    DeleteFileW(shortcut.c_str());
+    EXPECT_EQ(told, row.runTold ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CancelWhileInstalling,
     ::testing::Values(
         CancelCase{"NoStopsAfterTheItem", StopNone, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_NO}, StopAfterItem,
-                   true, false, kStoppingTitle, false},
+                   true, false, kStoppingTitle, true},
         CancelCase{"CancelGoesOn", StopNone, OpenBy::CancelButton, {IDCANCEL}, StopNone, true, false,
-                   kProgressTitle, true},
+                   kProgressTitle, false},
         CancelCase{"YesStopsNow", StopNone, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_YES, kWarningYes}, StopNow,
-                   false, true, nullptr, false},
+                   false, true, nullptr, true},
         CancelCase{"DeclinedWarningThenNo", StopNone, OpenBy::CancelButton,
                    {IDC_CANCEL_INSTALL_YES, kWarningNo, IDC_CANCEL_INSTALL_NO}, StopAfterItem, true, false,
-                   kStoppingTitle, false},
+                   kStoppingTitle, true},
         CancelCase{"CloseBoxAsksToo", StopNone, OpenBy::CloseBox, {IDCANCEL}, StopNone, true, false,
-                   kProgressTitle, true},
+                   kProgressTitle, false},
         CancelCase{"EscapeAsksToo", StopNone, OpenBy::Escape, {IDC_CANCEL_INSTALL_NO}, StopAfterItem, true, false,
-                   kStoppingTitle, false},
+                   kStoppingTitle, true},
         // A second No keeps the request where it is; Yes may still raise it.
         CancelCase{"NoAgainStaysAfterTheItem", StopAfterItem, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_NO},
-                   StopAfterItem, true, false, kStoppingTitle, false},
+                   StopAfterItem, true, false, kStoppingTitle, true},
         CancelCase{"YesAfterNoStopsNow", StopAfterItem, OpenBy::CancelButton,
-                   {IDC_CANCEL_INSTALL_YES, kWarningYes}, StopNow, false, true, nullptr, false},
+                   {IDC_CANCEL_INSTALL_YES, kWarningYes}, StopNow, false, true, nullptr, true},
         CancelCase{"CancelNeverLowersTheRequest", StopAfterItem, OpenBy::CancelButton, {IDCANCEL}, StopAfterItem,
-                   true, false, kProgressTitle, true},
+                   true, false, kProgressTitle, false},
         CancelCase{"NoNeverLowersTheRequest", StopNow, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_NO}, StopNow, true,
-                   false, kStoppingTitle, false}),
+                   false, kStoppingTitle, true}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
 TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     ServeWhileUserActs(dialog, [&] {
@@ -504,7 +501,7 @@ TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     SetFocus(window);
@@ -523,7 +520,7 @@ TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
 TEST_F(ProgressTest, ASecondCancelWhileAskingIsIgnored)
 {
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
     ServeWhileUserActs(dialog, [&] {
