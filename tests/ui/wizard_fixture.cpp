@@ -77,7 +77,7 @@ void CloseWizardLeftOpen(HWND sheet)
 
 INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::wstring& firstTitle)
 {
-    wizard = std::make_unique<CWizardInstall>();
+    wizard = std::make_unique<CWizardInstall>(app, app, app);
     INT_PTR result = 0;
     {
         UserSession session([&] {
@@ -94,7 +94,7 @@ INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::
 INT_PTR WizardTest::RunWizardFrom(const std::function<CWizardPage&(CWizardInstall&)>& first, const std::function<void(HWND)>& user,
                                   const std::wstring& firstTitle)
 {
-    wizard = std::make_unique<CWizardInstall>();
+    wizard = std::make_unique<CWizardInstall>(app, app, app);
     wizard->AddPage(&first(*wizard));
     INT_PTR result = 0;
     {
