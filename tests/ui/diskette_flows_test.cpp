@@ -1,10 +1,10 @@
-// The diskette and WinPE preparation flows, run on an application object set up as start-up
-// leaves it, with a folder of the prefix as the diskette in drive A: and the CD's FLOPPREP.EXE.
-#include "app/install_app.h"
+// The diskette and WinPE preparation flows, run on records set up as start-up leaves them, with a
+// folder of the prefix as the diskette in drive A: and the CD's FLOPPREP.EXE.
 #include "engine/restart_step.h"
 #include "catalogue/mode_flags.h"
 #include "engine/system_install_runs.h"
 #include "framework/overrides.h"
+#include "framework/win_app.h"
 #include "platform/environment.h"
 #include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
@@ -30,6 +30,13 @@
 namespace {
 
 BOOL WINAPI AcceptExitWindows(UINT, DWORD) { return TRUE; }
+
+// The records the flows and the restart dialog are handed, held together as the application
+// object holds them; as the current application it gives every window the program's title.
+class FlowApp : public CWinApp, public StartRecord, public MachineRecord, public OfferRecord, public RestartPlan {
+public:
+    bool InitInstance() override { return false; }
+};
 
 const std::string kTagBytes("\x31\x30\x00\x00", 4);
 const wchar_t kWorkFolder[] = L"C:\\KTLXTMP";
@@ -214,14 +221,12 @@ protected:
         return ReadFileBytes(L"C:\\KTLXTMP\\COPYINST32.BAT");
     }
 
-    // The records the flows are handed, as the application object holds them.
     DisketteFlowRecords Records() { return {app, app, app, app}; }
 
     TempFolder cd{L"cd"};
     TempFolder floppy{L"floppy"};
     RemovableDriveA drive{floppy.path()};
-    // The current application: it gives the windows their title, and the restart notice reads it.
-    CInstallApp app;
+    FlowApp app;
 };
 
 TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsFromIt)
@@ -624,7 +629,7 @@ protected:
         app.m_strModel = L"Corvane X100";
         app.m_nOSType = OSWinXP;
     }
-    CInstallApp app;
+    FlowApp app;
 };
 
 TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
