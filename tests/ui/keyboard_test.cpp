@@ -152,7 +152,7 @@ TEST(Keyboard, ProgressWindowStopsAfterTheItemFromTheKeyboard)
             });
             while (!done && progress.PumpMessages())
                 Sleep(10);
-            progress.DestroyWindow();
+            progress.Dismiss();
         }
         EXPECT_EQ(c.stopRequest, stopRequest);
     }

@@ -376,7 +376,7 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
         RECT rect = RectInParent(GetDlgItem(shown, id));
         EXPECT_LE(std::abs(rect.left + rect.right - client.right), 2) << id << " is off the centre";
     }
-    progress.DestroyWindow();
+    progress.Dismiss();
 }
 
 } // namespace
