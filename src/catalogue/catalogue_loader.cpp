@@ -7,6 +7,7 @@
 #include "catalogue/section_reader.h"
 #include "catalogue/system_section.h"
 #include "framework/files.h"
+#include "framework/prompt.h"
 #include "framework/overrides.h"
 
 #include <windows.h>
@@ -89,7 +90,11 @@ bool ReadReduced(const std::wstring& path, CInstallObjectArray& catalogue, bool 
 bool IdentifyMachine()
 {
     MachineIdentity identity;
-    if (!Overrides().queryMachineIdentity(identity))
+    bool identified = Overrides().queryMachineIdentity(identity);
+    // The query's own words, in a plain box: a failing management interface ends the load.
+    if (!identity.failure.empty())
+        Prompt(identity.failure, MB_OK);
+    if (!identified)
         return false;
     RecordMachine(identity);
     return true;

@@ -8,8 +8,8 @@
 class ProfileReader;
 
 // The main load of the catalogue file (CatalogueEnv().catalogPath): asks the machine identity
-// first, through Overrides().queryMachineIdentity (its failure ends the load without a message
-// of ours), then reads [SYSTEM] with the
+// first, through Overrides().queryMachineIdentity (its failure ends the load, with the query's
+// own text where it gives one), then reads [SYSTEM] with the
 // process-wide mode flags and every item section. Outside automatic mode descriptions are read;
 // in automatic mode items marked Factory start selected. Leaves the machine facts in
 // CatalogueEnv() for the reduced loaders and start-up.

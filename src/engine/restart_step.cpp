@@ -51,8 +51,13 @@ const BootToolRow* SelectedBootTool()
 
 void ChooseFirmwareAccessLoadingTheDriver(int osCode, const std::wstring& cdRoot)
 {
-    if (ChooseFirmwareAccess(osCode) == FirmwareDriverNeeded)
-        FirmwareAccessMethod() = LoadFirmwareDriver(osCode, cdRoot) ? FirmwareViaDriver : FirmwareNothingToDo;
+    if (ChooseFirmwareAccess(osCode) != FirmwareDriverNeeded)
+        return;
+    std::optional<std::wstring> failure;
+    bool loaded = LoadFirmwareDriver(osCode, cdRoot, failure);
+    if (failure)
+        Prompt(*failure, MB_OK | MB_ICONINFORMATION);
+    FirmwareAccessMethod() = loaded ? FirmwareViaDriver : FirmwareNothingToDo;
 }
 
 void ApplyBootDeviceChange(const StartRecord& start, const MachineRecord& machine, const BootDeviceChange& change)

@@ -1,7 +1,6 @@
 #include "platform/firmware.h"
 
 #include "framework/files.h"
-#include "framework/prompt.h"
 #include "platform/os_version.h"
 
 #include <windows.h>
@@ -158,14 +157,15 @@ DWORD InstallAndStart(const std::wstring& image)
     return error;
 }
 
-void ShowSystemError(DWORD error)
+std::wstring DriverErrorText(DWORD error)
 {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0,
                    nullptr);
-    Prompt(text ? text : L"", MB_OK | MB_ICONINFORMATION);
+    std::wstring failure = text ? text : L"";
     LocalFree(text);
+    return failure;
 }
 
 } // namespace
@@ -224,7 +224,7 @@ bool FirmwareWriteBootRegister(uint32_t value)
     return written;
 }
 
-bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot)
+bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot, std::optional<std::wstring>& failure)
 {
     if (osType < OSWinXP || osType > OSWin7_64)
         return false;
@@ -236,7 +236,7 @@ bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot)
     RemoveLeftService();
     DWORD error = InstallAndStart(length > 0 && length < MAX_PATH ? shortPath : driver);
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
-        ShowSystemError(error);
+        failure = DriverErrorText(error);
     return error == ERROR_SUCCESS;
 }
 

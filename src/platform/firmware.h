@@ -4,6 +4,7 @@
 // ours, so on a machine without them every call fails and nothing else happens.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum FirmwareAccess {
@@ -38,8 +39,9 @@ bool FirmwareClose();
 bool FirmwareWriteBootRegister(uint32_t value);
 
 // Installs and starts the driver from `cdRoot` as the temporary service "fwifacesvc" (Windows XP
-// to 7 only, by `osType`) and keeps the service's handle.
-bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot);
+// to 7 only, by `osType`) and keeps the service's handle. A service that cannot be installed or
+// started (but for a missing file) leaves the system's text for it in `failure`, for the user.
+bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot, std::optional<std::wstring>& failure);
 // Stops and deletes the kept service.
 void UnloadFirmwareDriver();
 // Whether a temporary driver service is held.

@@ -1,6 +1,5 @@
 #include "platform/machine_identity.h"
 
-#include "framework/prompt.h"
 
 #include <windows.h>
 #include <wbemcli.h>
@@ -60,9 +59,10 @@ private:
     BSTR b_;
 };
 
-bool Fail(const wchar_t* text)
+// The query stops at its first failure; its text is kept for the message.
+bool Fail(std::wstring& failure, const wchar_t* text)
 {
-    Prompt(text, MB_OK);
+    failure = text;
     return false;
 }
 
@@ -84,24 +84,25 @@ struct QueryErrors {
 };
 
 bool FirstObject(IWbemServices* services, const wchar_t* wql, const QueryErrors& errors,
-                 ComRef<IWbemClassObject>& object)
+                 ComRef<IWbemClassObject>& object, std::wstring& failure)
 {
     ComRef<IEnumWbemClassObject> results;
     if (FAILED(services->ExecQuery(Bstr(L"WQL"), Bstr(wql), WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, results.put())))
-        return Fail(errors.execute);
+        return Fail(failure, errors.execute);
     ULONG returned = 0;
     if (FAILED(results->Next(WBEM_INFINITE, 1, object.put(), &returned)) || returned == 0)
-        return Fail(errors.enumerate);
+        return Fail(failure, errors.enumerate);
     return true;
 }
 
-// Reads a property as text (empty when it is not a string); the error text is shown when the
-// property cannot be read.
-bool ReadText(IWbemClassObject* object, const wchar_t* name, const wchar_t* error, std::wstring* text = nullptr)
+// Reads a property as text (empty when it is not a string); the error text is the failure when
+// the property cannot be read.
+bool ReadText(IWbemClassObject* object, const wchar_t* name, const wchar_t* error, std::wstring& failure,
+              std::wstring* text = nullptr)
 {
     Variant value;
     if (FAILED(object->Get(name, 0, value.put(), nullptr, nullptr)))
-        return Fail(error);
+        return Fail(failure, error);
     if (text)
         *text = value.text();
     return true;
@@ -111,7 +112,7 @@ bool ReadProduct(IWbemServices* services, MachineIdentity& identity)
 {
     ComRef<IWbemClassObject> product;
     if (!FirstObject(services, L"Select * from Win32_ComputerSystemProduct",
-                     {L"Could not execute Query", L"Could not Enumerate"}, product))
+                     {L"Could not execute Query", L"Could not Enumerate"}, product, identity.failure))
         return false;
     std::wstring name, vendor, version;
     // The UUID, serial number, caption and description must be readable but are not used.
@@ -122,7 +123,7 @@ bool ReadProduct(IWbemServices* services, MachineIdentity& identity)
                  {L"Vendor", &vendor},  {L"Version", &version},         {L"Caption", nullptr},
                  {L"Description", nullptr}, {L"Name", &name}};
     for (const auto& read : reads) {
-        if (!ReadText(product.get(), read.property, L"Could not Get Value", read.text))
+        if (!ReadText(product.get(), read.property, L"Could not Get Value", identity.failure, read.text))
             return false;
     }
     identity.productName = TrimWhiteSpace(name);
@@ -133,22 +134,25 @@ bool ReadProduct(IWbemServices* services, MachineIdentity& identity)
 }
 
 // Only that the firmware record can be read matters.
-bool ReadBios(IWbemServices* services)
+bool ReadBios(IWbemServices* services, std::wstring& failure)
 {
     ComRef<IWbemClassObject> bios;
     return FirstObject(services, L"Select * from Win32_BIOS",
-                       {L"Could not execute Query to get type 0 of DMI String", L"Could not Enumerate"}, bios) &&
-           ReadText(bios.get(), L"SMBIOSBIOSVersion", L"Could not get Bios Version") &&
-           ReadText(bios.get(), L"Manufacturer", L"Could not get Bios Manufacturer") &&
-           ReadText(bios.get(), L"ReleaseDate", L"Could not get Bios Date");
+                       {L"Could not execute Query to get type 0 of DMI String", L"Could not Enumerate"}, bios,
+                       failure) &&
+           ReadText(bios.get(), L"SMBIOSBIOSVersion", L"Could not get Bios Version", failure) &&
+           ReadText(bios.get(), L"Manufacturer", L"Could not get Bios Manufacturer", failure) &&
+           ReadText(bios.get(), L"ReleaseDate", L"Could not get Bios Date", failure);
 }
 
 bool ReadBaseBoard(IWbemServices* services, MachineIdentity& identity)
 {
     ComRef<IWbemClassObject> board;
     return FirstObject(services, L"Select * from Win32_BaseBoard",
-                       {L"Could not execute Query to get type 2 of DMI String", L"Could not Enumerate"}, board) &&
-           ReadText(board.get(), L"Product", L"Could not get Product info from type 2", &identity.baseboardProduct);
+                       {L"Could not execute Query to get type 2 of DMI String", L"Could not Enumerate"}, board,
+                       identity.failure) &&
+           ReadText(board.get(), L"Product", L"Could not get Product info from type 2", identity.failure,
+                    &identity.baseboardProduct);
 }
 
 // Appends the non-null entries of a one-dimensional string array.
@@ -172,18 +176,19 @@ bool ReadOEMStrings(IWbemServices* services, MachineIdentity& identity)
 {
     ComRef<IWbemClassObject> system;
     if (!FirstObject(services, L"Select * from Win32_ComputerSystem",
-                     {L"Could not execute Query", L"Could not Enumerate Win32_ComputerSystem"}, system))
+                     {L"Could not execute Query", L"Could not Enumerate Win32_ComputerSystem"}, system,
+                     identity.failure))
         return false;
     Variant value;
     if (FAILED(system->Get(L"OEMStringArray", 0, value.put(), nullptr, nullptr)))
-        return Fail(L"Could not Get Value OEMStringArray");
+        return Fail(identity.failure, L"Could not Get Value OEMStringArray");
     VARTYPE type = value.get().vt;
     if (!(type & VT_ARRAY))
-        return Fail(L"OEMStringArray is Not Array");
+        return Fail(identity.failure, L"OEMStringArray is Not Array");
     if (type != (VT_ARRAY | VT_BSTR))
-        return Fail(L"OEMStringArray Array Type Mismatch");
+        return Fail(identity.failure, L"OEMStringArray Array Type Mismatch");
     if (!AppendStrings(value.get().parray, identity.oemStrings))
-        return Fail(L"error in accessing data OEMStringArray");
+        return Fail(identity.failure, L"error in accessing data OEMStringArray");
     return true;
 }
 
@@ -196,7 +201,7 @@ bool ReadIdentity(MachineIdentity& identity)
         FAILED(locator->ConnectServer(Bstr(L"root\\cimv2"), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                                       services.put())))
         return false;
-    return ReadProduct(services.get(), identity) && ReadBios(services.get()) &&
+    return ReadProduct(services.get(), identity) && ReadBios(services.get(), identity.failure) &&
            ReadBaseBoard(services.get(), identity) && ReadOEMStrings(services.get(), identity);
 }
 
@@ -211,8 +216,9 @@ bool InitializeSecurity()
 bool QueryAndParse(MachineIdentity& identity)
 {
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
-        return Fail(L"COM initialization failed");
-    bool read = InitializeSecurity() ? ReadIdentity(identity) : Fail(L"Security initialization failed");
+        return Fail(identity.failure, L"COM initialization failed");
+    bool read = InitializeSecurity() ? ReadIdentity(identity)
+                                     : Fail(identity.failure, L"Security initialization failed");
     CoUninitialize();
     return read && ParseOEMStrings(identity.oemStrings, identity.oemTag);
 }

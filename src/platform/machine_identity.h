@@ -12,11 +12,12 @@ struct MachineIdentity {
     std::vector<std::wstring> oemStrings;  // the non-null entries of Win32_ComputerSystem.OEMStringArray
     std::wstring versionTag;        // the destination code: see VersionTag
     std::wstring oemTag;            // the region character: see ParseOEMStrings
+    std::wstring failure;           // why the query stopped, for the user; empty when it did not
 };
 
 // Asks WMI (the administrative locator, namespace "root\cimv2") for the identity. Every failure
-// but the locator's shows its text in a plain message box; values read before a failure stay.
-// True when the machine has at least one OEM string.
+// but the locator's leaves its text in `failure`, which the caller shows in a plain message box;
+// values read before a failure stay. True when the machine has at least one OEM string.
 bool QueryMachineIdentity(MachineIdentity& identity);
 
 // The trimmed version text, reduced to the character before its first "-" when that is not the

@@ -157,7 +157,9 @@ TEST(FirmwareDriver, NotLoadedOutsideXPTo7OrWithoutTheFileOnTheCD)
         if (c.driverOnCD)
             WriteFileBytes(cd / L"FWIFACE.SYS", "not a driver");
 
-        EXPECT_FALSE(LoadFirmwareDriver(c.osCode, cd.path())) << c.osCode;
+        std::optional<std::wstring> failure;
+        EXPECT_FALSE(LoadFirmwareDriver(c.osCode, cd.path(), failure)) << c.osCode;
+        EXPECT_FALSE(failure.has_value());
         EXPECT_FALSE(FirmwareDriverLoaded());
         EXPECT_FALSE(ServiceExists(L"fwifacesvc"));
     }
@@ -170,15 +172,17 @@ TEST(FirmwareDriver, ServiceThatCannotStartIsRemovedAgain)
     ScriptedMessageBox boxes;
     ASSERT_TRUE(WriteFileBytes(cd / L"FWIFACE.SYS", "not a driver"));
 
-    EXPECT_FALSE(LoadFirmwareDriver(OSWinXP, cd.path()));
+    std::optional<std::wstring> failure;
+    EXPECT_FALSE(LoadFirmwareDriver(OSWinXP, cd.path(), failure));
 
     EXPECT_TRUE(ServiceExists(L"fwifacesvc"));
     ASSERT_TRUE(FirmwareDriverLoaded());
     UnloadFirmwareDriver();
     EXPECT_FALSE(FirmwareDriverLoaded());
     EXPECT_FALSE(ServiceExists(L"fwifacesvc"));
-    // Wine cannot start a kernel driver: the system's text for its error is shown.
-    ASSERT_EQ(1u, boxes.shown().size());
-    EXPECT_FALSE(boxes.shown()[0].text.empty());
-    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONINFORMATION), boxes.shown()[0].type);
+    // Wine cannot start a kernel driver: the system's text for its error is handed back for the
+    // restart step to show; the platform shows nothing itself.
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->empty());
+    EXPECT_TRUE(boxes.shown().empty());
 }

@@ -123,7 +123,7 @@ TEST_F(MachineIdentityQuery, ReadsTheProfileThroughTheAdministrativeLocator)
               wmi.Calls());
 }
 
-TEST_F(MachineIdentityQuery, EachFailureShowsItsTextAndFails)
+TEST_F(MachineIdentityQuery, EachFailureLeavesItsTextAndFails)
 {
     struct Case {
         std::string linePrefix, replacement, extra;
@@ -159,9 +159,8 @@ TEST_F(MachineIdentityQuery, EachFailureShowsItsTextAndFails)
 
         EXPECT_FALSE(QueryMachineIdentity(identity));
 
-        ASSERT_EQ(1u, boxes.shown().size());
-        EXPECT_EQ(c.text, boxes.shown()[0].text);
-        EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.shown()[0].type);
+        EXPECT_EQ(c.text, identity.failure);
+        EXPECT_TRUE(boxes.shown().empty());
         EXPECT_TRUE(ComUninitialised());
     }
 }
@@ -199,6 +198,7 @@ TEST_F(MachineIdentityQuery, FailsSilentlyWithoutLocatorOrOEMStrings)
 
         EXPECT_FALSE(QueryMachineIdentity(identity));
 
+        EXPECT_TRUE(identity.failure.empty());
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_TRUE(ComUninitialised());
     }
@@ -213,8 +213,8 @@ TEST_F(MachineIdentityQuery, ComAlreadyInAnotherModelFails)
     EXPECT_FALSE(QueryMachineIdentity(identity_));
 
     CoUninitialize();
-    ASSERT_EQ(1u, boxes.shown().size());
-    EXPECT_EQ(L"COM initialization failed", boxes.shown()[0].text);
+    EXPECT_EQ(L"COM initialization failed", identity_.failure);
+    EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ("", wmi.Calls());
 }
 
@@ -252,6 +252,7 @@ TEST_F(IdentityInTheCatalogueLoad, QueryFailureEndsTheLoadWithItsOwnText)
 
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(L"Could not get Product info from type 2", boxes.shown()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.shown()[0].type);
     EXPECT_FALSE(Modes().CTOMode);  // the catalogue was not read
 }
 
