@@ -241,11 +241,6 @@ CInstallApp::CInstallApp()
 
 CInstallApp::~CInstallApp() { ReleaseSingleInstance(); }
 
-CInstallApp& CInstallApp::Get()
-{
-    return *static_cast<CInstallApp*>(CWinApp::Current());
-}
-
 void CInstallApp::QueryBitness() { m_strBitness = ::QueryBitness(); }
 int CInstallApp::QueryOSCode() const { return ::QueryOSCode(m_strBitness); }
 std::wstring CInstallApp::QueryOSDisplayName() const { return ::QueryOSDisplayName(m_nOSType, m_strBitness); }

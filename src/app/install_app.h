@@ -28,9 +28,6 @@ public:
     // How this start ended, as the codes deployment engines read (docs/deploy.md).
     int ExitCode(bool unexpectedError) const override;
 
-    // The one current application object.
-    static CInstallApp& Get();
-
     void QueryBitness();
     int QueryOSCode() const;
     std::wstring QueryOSDisplayName() const;
