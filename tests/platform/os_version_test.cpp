@@ -156,8 +156,7 @@ std::wstring ProbeUnderWineVersion(const wchar_t* version)
         CloseHandle(pi.hProcess);
     }
     RegDeleteKeyW(HKEY_CURRENT_USER, key);
-    std::string bytes = ReadFileBytes(out);
-    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    std::wstring text = Utf16FileText(out);
     return text.substr(0, text.find(L'\n'));
 }
 

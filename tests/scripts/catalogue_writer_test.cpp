@@ -405,7 +405,7 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
         DeleteFileW(path.c_str());
         EXPECT_EQ(1, Write(s.writer, catalogue, s.factoryFilter));
         std::wstring expected = s.path.empty() ? s.expected + CopyCheckLine(Crc32(s.expected)) : s.expected;
-        EXPECT_EQ(expected, Utf16Text(ReadFileBytes(path)));
+        EXPECT_EQ(expected, Utf16FileText(path));
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(CatalogueWriter, CTOWriteModeWritesWhereTheUserChooses)
     EXPECT_FALSE(CatalogueWriteRequested());
     EXPECT_EQ(Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaDescription, kAlphaTail,
                     L"\r\n[1]\r\n", kBetaHead, L"Description=\r\n", kBetaMiddle, L"Minimum=1\r\n", kBetaTail}),
-              Utf16Text(ReadFileBytes(chosen)));
+              Utf16FileText(chosen));
 
     // Cancelled: nothing is written and nothing more is asked.
     CatalogueWriteRequested() = true;

@@ -333,7 +333,7 @@ TEST_F(CopyInstallScript, WritesTheScriptForEachKindOfCatalogue)
         app.m_bCustom = s.customMode;
         DeleteFileW(kScript);
         EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, s.bitness));
-        EXPECT_EQ(s.expected, Utf16Text(ReadFileBytes(kScript)));
+        EXPECT_EQ(s.expected, Utf16FileText(kScript));
     }
 }
 
