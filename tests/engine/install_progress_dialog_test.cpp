@@ -15,6 +15,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,7 +36,19 @@ protected:
         app.m_nOSType = 6;
         app.m_strCDExePath = BuiltProgramPath();
     }
+
+    // Opens the dialog as an install run does, over the run's stop request; false when it has no window.
+    bool Open()
+    {
+        dialog.emplace(&stop);
+        window = dialog->GetHandle();
+        return window != nullptr;
+    }
+
     CInstallApp app;
+    int stop = StopNone;
+    std::optional<CDlgInstallProgress> dialog;
+    HWND window = nullptr;
 };
 
 // A client-area rectangle of a control, from its screen rectangle.
@@ -83,10 +96,7 @@ void ServeWhileUserActs(CDlgInstallProgress& dialog, const std::function<void()>
 
 TEST_F(ProgressTest, IsTheTemplateShownNormallyWithNoMaximize)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(IsZoomed(window));
     EXPECT_EQ(WindowText(window), kProgressTitle);
@@ -108,10 +118,7 @@ TEST_F(ProgressTest, IsTheTemplateShownNormallyWithNoMaximize)
 TEST_F(ProgressTest, IsMaximisedUnlessNoMaximize)
 {
     app.m_bNoMaximize = false;
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     EXPECT_TRUE(IsZoomed(window));
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof(placement);
@@ -123,10 +130,10 @@ TEST_F(ProgressTest, IsMaximisedUnlessNoMaximize)
     RECT cancel = ClientRectOf(window, FindControl(window, IDCANCEL));
     EXPECT_NEAR((cancel.left + cancel.right) / 2.0, client.right / 2.0, 1.5);
     EXPECT_NEAR((cancel.top + cancel.bottom) / 2.0, client.bottom * 0.8, 1.5);
-    dialog.SetItemLine(L"Corvane Touchpad Driver");
-    dialog.SetCounterLine(L"3 of 7");
-    dialog.SetProgress(28);
-    dialog.PumpMessages();
+    dialog->SetItemLine(L"Corvane Touchpad Driver");
+    dialog->SetCounterLine(L"3 of 7");
+    dialog->SetProgress(28);
+    dialog->PumpMessages();
     EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"install_progress_maximised"));
 }
 
@@ -142,10 +149,7 @@ const ControlPlace kPlaces[] = {{IDC_PROGRESS_ITEM_LINE, 0.2},
 
 TEST_F(ProgressTest, KeepsEachControlCentredAtItsHeightWhenResized)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     std::vector<SIZE> sizes;
     for (const ControlPlace& place : kPlaces) {
         RECT rect = ClientRectOf(window, FindControl(window, place.id));
@@ -176,12 +180,9 @@ TEST_F(ProgressTest, KeepsEachControlCentredAtItsHeightWhenResized)
 
 TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(dialog.SetItemLine(L"Corvane Touchpad Driver"));
-    dialog.SetCounterLine(L"2 of 5");
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialog->SetItemLine(L"Corvane Touchpad Driver"));
+    dialog->SetCounterLine(L"2 of 5");
     EXPECT_EQ(ControlText(window, IDC_PROGRESS_ITEM_LINE), L"Corvane Touchpad Driver");
     EXPECT_EQ(ControlText(window, IDC_PROGRESS_COUNTER_LINE), L"2 of 5");
 
@@ -192,11 +193,11 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
     for (const auto& percent : percents) {
-        dialog.SetProgress(percent.given);
+        dialog->SetProgress(percent.given);
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), percent.shown) << percent.given;
     }
-    dialog.SetProgress(40);
-    dialog.PumpMessages();
+    dialog->SetProgress(40);
+    dialog->PumpMessages();
     EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"install_progress"));
 }
 
@@ -204,18 +205,15 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
 // from it as soon as it shows (Windows announces the change of a window's text to it as well).
 TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     const struct {
         int id;
         std::function<void(const std::wstring&)> show;
         std::wstring text;
     } lines[] = {
-        {IDC_PROGRESS_ITEM_LINE, [&](const std::wstring& text) { dialog.SetItemLine(text); }, L"Corvane Touchpad Driver"},
-        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"2 of 5"},
-        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"3 of 5"},
+        {IDC_PROGRESS_ITEM_LINE, [&](const std::wstring& text) { dialog->SetItemLine(text); }, L"Corvane Touchpad Driver"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog->SetCounterLine(text); }, L"2 of 5"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog->SetCounterLine(text); }, L"3 of 5"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.text));
@@ -225,33 +223,27 @@ TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
         EXPECT_EQ(S_OK, reading.found);
         EXPECT_EQ(line.text, reading.name);
     }
-    dialog.DestroyWindow();
+    dialog->DestroyWindow();
 }
 
 TEST_F(ProgressTest, DoesNothingOnceDestroyed)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
-    dialog.DestroyWindow();
+    ASSERT_TRUE(Open());
+    dialog->DestroyWindow();
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(dialog.SetItemLine(L"late"));
-    dialog.SetCounterLine(L"late");
-    dialog.SetProgress(50);
-    dialog.PlayAnimation();
-    dialog.StopAnimation();
-    EXPECT_TRUE(dialog.PumpMessages());
-    dialog.DestroyWindow();
+    EXPECT_FALSE(dialog->SetItemLine(L"late"));
+    dialog->SetCounterLine(L"late");
+    dialog->SetProgress(50);
+    dialog->PlayAnimation();
+    dialog->StopAnimation();
+    EXPECT_TRUE(dialog->PumpMessages());
+    dialog->DestroyWindow();
     EXPECT_EQ(stop, StopNone);
 }
 
 TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     std::atomic<int> phase{0};
     UserSession user([&] {
         EXPECT_TRUE(AnimationPlays(window)) << "the clip does not play";
@@ -264,17 +256,17 @@ TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
         phase = 5;
     });
     for (DWORD start = GetTickCount(); phase != 5 && GetTickCount() - start < 20000; Sleep(20)) {
-        dialog.PumpMessages();
+        dialog->PumpMessages();
         if (phase == 1) {
-            dialog.StopAnimation();
+            dialog->StopAnimation();
             phase = 2;
         } else if (phase == 3) {
-            dialog.PlayAnimation();
+            dialog->PlayAnimation();
             phase = 4;
         }
     }
     EXPECT_EQ(phase, 5);
-    dialog.DestroyWindow();
+    dialog->DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,11 +297,9 @@ TEST(ProgressPump, RunsTheIdleWorkUntilItAsksForNoMore)
 
 TEST_F(ProgressTest, HandsTheQuitMessageBackWithItsCode)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    ASSERT_TRUE(dialog.GetHandle());
+    ASSERT_TRUE(Open());
     PostQuitMessage(18);
-    EXPECT_FALSE(dialog.PumpMessages());
+    EXPECT_FALSE(dialog->PumpMessages());
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 18u);
@@ -317,17 +307,14 @@ TEST_F(ProgressTest, HandsTheQuitMessageBackWithItsCode)
 
 TEST_F(ProgressTest, ComesToTheFrontWhilePumping)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_POPUP | WS_VISIBLE | WS_CAPTION, 50, 50, 300,
                                  100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(other);
     SetForegroundWindow(other);
     ASSERT_EQ(GetForegroundWindow(), other);
     PostMessageW(other, WM_NULL, 0, 0);
-    dialog.PumpMessages();
+    dialog->PumpMessages();
     EXPECT_EQ(GetForegroundWindow(), window);
     DestroyWindow(other);
 }
@@ -396,19 +383,18 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
     ASSERT_TRUE(CreateStartupShortcut(app));
     ASSERT_TRUE(FileExists(shortcut));
 
-    int stop = row.stopBefore;
-    CDlgInstallProgress dialog(&stop);
-    ASSERT_TRUE(dialog.GetHandle());
-    dialog.SetItemLine(L"Corvane Touchpad Driver");
-    dialog.SetCounterLine(L"1 of 3");
+    stop = row.stopBefore;
+    ASSERT_TRUE(Open());
+    dialog->SetItemLine(L"Corvane Touchpad Driver");
+    dialog->SetCounterLine(L"1 of 3");
     // The run closes its handles when its installer ends; the dialog must not depend on them.
     HANDLE runsCopy = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), installer.mainThread(), GetCurrentProcess(), &runsCopy, 0,
                                 FALSE, DUPLICATE_SAME_ACCESS));
-    dialog.SetInstallerThread(runsCopy);
+    dialog->SetInstallerThread(runsCopy);
     CloseHandle(runsCopy);
 
-    ServeWhileUserActs(dialog, [&] {
+    ServeWhileUserActs(*dialog, [&] {
         HWND window = WaitForWindow(kProgressTitle);
         ASSERT_TRUE(window);
         EXPECT_TRUE(InstallerAdvances(counter)) << "the installer does not run";
@@ -479,11 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
-    ServeWhileUserActs(dialog, [&] {
+    ASSERT_TRUE(Open());
+    ServeWhileUserActs(*dialog, [&] {
         ASSERT_TRUE(PressButton(window, IDCANCEL));
         HWND question = WaitForWindow(kTitle);
         ASSERT_TRUE(question);
@@ -502,18 +485,15 @@ TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 // go away nor stop the run.
 TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(Open());
     SetFocus(window);
     PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageW(window, WM_KEYUP, VK_RETURN, 0);
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     for (int i = 0; i < 5; ++i)
-        dialog.PumpMessages();
+        dialog->PumpMessages();
     EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window));
-    EXPECT_TRUE(dialog.SetItemLine(L"Corvane Touchpad Driver"));
+    EXPECT_TRUE(dialog->SetItemLine(L"Corvane Touchpad Driver"));
     EXPECT_EQ(WindowText(window), kProgressTitle);
     EXPECT_EQ(stop, StopNone);
 }
@@ -521,11 +501,8 @@ TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
 // An impatient second press, queued before the question opened, must not ask a second time.
 TEST_F(ProgressTest, ASecondCancelWhileAskingIsIgnored)
 {
-    int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
-    HWND window = dialog.GetHandle();
-    ASSERT_TRUE(window);
-    ServeWhileUserActs(dialog, [&] {
+    ASSERT_TRUE(Open());
+    ServeWhileUserActs(*dialog, [&] {
         for (int press = 0; press < 2; ++press)
             PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                          reinterpret_cast<LPARAM>(FindControl(window, IDCANCEL)));

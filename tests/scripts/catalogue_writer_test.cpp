@@ -9,6 +9,9 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 // A catalogue with every [SYSTEM] value set; items as each scenario needs them.
@@ -127,126 +130,72 @@ const wchar_t kFullSystem[] =
     L"InstallFromDriveC=1\r\n"
     L"WINPE=1\r\n";
 
-const wchar_t kFullStages[] =
-    L"TempInstallPath=C:\\TMPINST\r\n"
-    L"BootCDDisk=CD1\r\n"
-    L"BootCDPath=BOOT\r\n"
-    L"BootCDCommand=BOOTCD.BAT\r\n"
-    L"BootCDFiles=A.SYS,B.SYS\r\n"
-    L"BootCDDevice=1\r\n"
-    L"BootDisketteDisk=1\r\n"
-    L"BootDiskettePath=FLOPPY\r\n"
-    L"BootDisketteCommand=FD.BAT\r\n"
-    L"BootDisketteFiles=FD.SYS\r\n"
-    L"MakeDisketteDisk=\r\n"
-    L"MakeDiskettePath=\r\n"
-    L"MakeDisketteCommand=FLOPPREP.EXE\r\n"
-    L"MakeDisketteFiles=\r\n"
-    L"PreInstallDisk=1\r\n"
-    L"PreInstallPath=PRE\r\n"
-    L"PreInstallCommand=PRE.BAT\r\n"
-    L"PreInstallFiles=P1.EXE\r\n"
-    L"PostInstallDisk=\r\n"
-    L"PostInstallPath=POST\r\n"
-    L"PostInstallCommand=\r\n"
-    L"PostInstallFiles=\r\n";
+using KeyValues = std::map<std::wstring, std::wstring>;
 
-const wchar_t kAlphaHead[] =
-    L"Title=Alpha Tool\r\n"
-    L"Version=1.2\r\n"
-    L"PartNumber=P-100\r\n"
-    L"DescriptionFile=\r\n";
+// Lines "key=value" for `keys` in their order; a key without a value in `values` stands empty.
+std::wstring KeyLines(const std::vector<const wchar_t*>& keys, const KeyValues& values)
+{
+    std::wstring lines;
+    for (const wchar_t* key : keys) {
+        auto value = values.find(key);
+        lines += key + (L"=" + (value == values.end() ? std::wstring() : value->second)) + L"\r\n";
+    }
+    return lines;
+}
+
+// The keys of the stages after the [System] switches, and of an item from its Title to its
+// DescriptionFile, from its Dependencies to its Factory and from its Visible on, in the order
+// the writers write them.
+const std::vector<const wchar_t*> kStageKeys = {
+    L"TempInstallPath", L"BootCDDisk", L"BootCDPath", L"BootCDCommand", L"BootCDFiles", L"BootCDDevice",
+    L"BootDisketteDisk", L"BootDiskettePath", L"BootDisketteCommand", L"BootDisketteFiles", L"MakeDisketteDisk",
+    L"MakeDiskettePath", L"MakeDisketteCommand", L"MakeDisketteFiles", L"PreInstallDisk", L"PreInstallPath",
+    L"PreInstallCommand", L"PreInstallFiles", L"PostInstallDisk", L"PostInstallPath", L"PostInstallCommand",
+    L"PostInstallFiles"};
+const std::vector<const wchar_t*> kHeadKeys = {
+    L"Title", L"Version", L"PartNumber", L"DescriptionFile"};
+const std::vector<const wchar_t*> kMiddleKeys = {
+    L"Dependencies", L"Exclusions", L"Models", L"OS", L"Level", L"LevelName", L"Category", L"OSType", L"Corvane",
+    L"Factory"};
+const std::vector<const wchar_t*> kTailKeys = {
+    L"Visible", L"Reboot", L"Detect", L"DetectCommand", L"AutoToolName", L"AutoToolVersion", L"AutoDisk",
+    L"AutoPath", L"AutoCommand", L"AutoFiles", L"ManualDisk", L"ManualPath", L"ManualCommand", L"Destination"};
+
+const std::wstring kFullStages = KeyLines(
+    kStageKeys, {{L"TempInstallPath", L"C:\\TMPINST"}, {L"BootCDDisk", L"CD1"}, {L"BootCDPath", L"BOOT"},
+                 {L"BootCDCommand", L"BOOTCD.BAT"}, {L"BootCDFiles", L"A.SYS,B.SYS"}, {L"BootCDDevice", L"1"},
+                 {L"BootDisketteDisk", L"1"}, {L"BootDiskettePath", L"FLOPPY"}, {L"BootDisketteCommand", L"FD.BAT"},
+                 {L"BootDisketteFiles", L"FD.SYS"}, {L"MakeDisketteCommand", L"FLOPPREP.EXE"},
+                 {L"PreInstallDisk", L"1"}, {L"PreInstallPath", L"PRE"}, {L"PreInstallCommand", L"PRE.BAT"},
+                 {L"PreInstallFiles", L"P1.EXE"}, {L"PostInstallPath", L"POST"}});
+
+const std::wstring kAlphaHead =
+    KeyLines(kHeadKeys, {{L"Title", L"Alpha Tool"}, {L"Version", L"1.2"}, {L"PartNumber", L"P-100"}});
 const wchar_t kAlphaDescription[] = L"Description=First line%Second line\r\n";
-const wchar_t kAlphaTail[] =
-    L"Dependencies=\r\n"
-    L"Exclusions=\r\n"
-    L"Models=N20A\r\n"
-    L"OS=0\r\n"
-    L"Level=3\r\n"
-    L"LevelName=Drivers\r\n"
-    L"Category=Audio\r\n"
-    L"OSType=Windows XP\r\n"
-    L"Corvane=1\r\n"
-    L"Factory=1\r\n"
-    L"Minimum=1\r\n"
-    L"Visible=1\r\n"
-    L"Reboot=after\r\n"
-    L"Detect=static\r\n"
-    L"DetectCommand=DET.BAT\r\n"
-    L"AutoToolName=TOOLS\\T.EXE\r\n"
-    L"AutoToolVersion=1.0\r\n"
-    L"AutoDisk=1\r\n"
-    L"AutoPath=ALPHA\r\n"
-    L"AutoCommand=SETUP.BAT\r\n"
-    L"AutoFiles=SETUP.BAT,DATA\\A.DAT\r\n"
-    L"ManualDisk=1\r\n"
-    L"ManualPath=ALPHA\r\n"
-    L"ManualCommand=SETUP.EXE /s\r\n"
-    L"Destination=U\r\n";
+const std::wstring kAlphaTail =
+    KeyLines(kMiddleKeys, {{L"Models", L"N20A"}, {L"OS", L"0"}, {L"Level", L"3"}, {L"LevelName", L"Drivers"},
+                           {L"Category", L"Audio"}, {L"OSType", L"Windows XP"}, {L"Corvane", L"1"}, {L"Factory", L"1"}}) +
+    L"Minimum=1\r\n" +
+    KeyLines(kTailKeys, {{L"Visible", L"1"}, {L"Reboot", L"after"}, {L"Detect", L"static"},
+                         {L"DetectCommand", L"DET.BAT"}, {L"AutoToolName", L"TOOLS\\T.EXE"},
+                         {L"AutoToolVersion", L"1.0"}, {L"AutoDisk", L"1"}, {L"AutoPath", L"ALPHA"},
+                         {L"AutoCommand", L"SETUP.BAT"}, {L"AutoFiles", L"SETUP.BAT,DATA\\A.DAT"},
+                         {L"ManualDisk", L"1"}, {L"ManualPath", L"ALPHA"}, {L"ManualCommand", L"SETUP.EXE /s"},
+                         {L"Destination", L"U"}});
 
 // Beta and the OS item up to their Minimum line, and from there on.
-const wchar_t kBetaHead[] =
-    L"Title=Beta\r\n"
-    L"Version=\r\n"
-    L"PartNumber=\r\n"
-    L"DescriptionFile=\r\n";
-const wchar_t kBetaMiddle[] =
-    L"Dependencies=\r\n"
-    L"Exclusions=\r\n"
-    L"Models=\r\n"
-    L"OS=0\r\n"
-    L"Level=-2\r\n"
-    L"LevelName=\r\n"
-    L"Category=\r\n"
-    L"OSType=\r\n"
-    L"Corvane=0\r\n"
-    L"Factory=1\r\n";
-const wchar_t kBetaTail[] =
-    L"Visible=0\r\n"
-    L"Reboot=shutdown\r\n"
-    L"Detect=dynamic\r\n"
-    L"DetectCommand=\r\n"
-    L"AutoToolName=\r\n"
-    L"AutoToolVersion=\r\n"
-    L"AutoDisk=\r\n"
-    L"AutoPath=\r\n"
-    L"AutoCommand=\r\n"
-    L"AutoFiles=\r\n"
-    L"ManualDisk=1\r\n"
-    L"ManualPath=BETA\r\n"
-    L"ManualCommand=B.EXE\r\n"
-    L"Destination=\r\n";
-const wchar_t kOSHead[] =
-    L"Title=Windows XP\r\n"
-    L"Version=\r\n"
-    L"PartNumber=\r\n"
-    L"DescriptionFile=\r\n";
-const wchar_t kOSMiddle[] =
-    L"Dependencies=\r\n"
-    L"Exclusions=\r\n"
-    L"Models=\r\n"
-    L"OS=1\r\n"
-    L"Level=0\r\n"
-    L"LevelName=\r\n"
-    L"Category=\r\n"
-    L"OSType=Windows XP\r\n"
-    L"Corvane=0\r\n"
-    L"Factory=1\r\n";
-const wchar_t kOSTail[] =
-    L"Visible=0\r\n"
-    L"Reboot=yes\r\n"
-    L"Detect=no\r\n"
-    L"DetectCommand=\r\n"
-    L"AutoToolName=\r\n"
-    L"AutoToolVersion=\r\n"
-    L"AutoDisk=\r\n"
-    L"AutoPath=\r\n"
-    L"AutoCommand=\r\n"
-    L"AutoFiles=\r\n"
-    L"ManualDisk=2\r\n"
-    L"ManualPath=OS\r\n"
-    L"ManualCommand=OSINST.BAT\r\n"
-    L"Destination=\r\n";
+const std::wstring kBetaHead = KeyLines(kHeadKeys, {{L"Title", L"Beta"}});
+const std::wstring kBetaMiddle =
+    KeyLines(kMiddleKeys, {{L"OS", L"0"}, {L"Level", L"-2"}, {L"Corvane", L"0"}, {L"Factory", L"1"}});
+const std::wstring kBetaTail =
+    KeyLines(kTailKeys, {{L"Visible", L"0"}, {L"Reboot", L"shutdown"}, {L"Detect", L"dynamic"}, {L"ManualDisk", L"1"},
+                         {L"ManualPath", L"BETA"}, {L"ManualCommand", L"B.EXE"}});
+const std::wstring kOSHead = KeyLines(kHeadKeys, {{L"Title", L"Windows XP"}});
+const std::wstring kOSMiddle = KeyLines(kMiddleKeys, {{L"OS", L"1"}, {L"Level", L"0"}, {L"OSType", L"Windows XP"},
+                                                      {L"Corvane", L"0"}, {L"Factory", L"1"}});
+const std::wstring kOSTail =
+    KeyLines(kTailKeys, {{L"Visible", L"0"}, {L"Reboot", L"yes"}, {L"Detect", L"no"}, {L"ManualDisk", L"2"},
+                         {L"ManualPath", L"OS"}, {L"ManualCommand", L"OSINST.BAT"}});
 
 // A catalogue as constructed: every value empty or 0.
 const wchar_t kEmptySystem[] =
@@ -260,29 +209,7 @@ const wchar_t kEmptySystem[] =
     L"OSReinstall=0\r\n"
     L"Partitions=0\r\n"
     L"WINPE=0\r\n";
-const wchar_t kEmptyStages[] =
-    L"TempInstallPath=\r\n"
-    L"BootCDDisk=\r\n"
-    L"BootCDPath=\r\n"
-    L"BootCDCommand=\r\n"
-    L"BootCDFiles=\r\n"
-    L"BootCDDevice=0\r\n"
-    L"BootDisketteDisk=\r\n"
-    L"BootDiskettePath=\r\n"
-    L"BootDisketteCommand=\r\n"
-    L"BootDisketteFiles=\r\n"
-    L"MakeDisketteDisk=\r\n"
-    L"MakeDiskettePath=\r\n"
-    L"MakeDisketteCommand=\r\n"
-    L"MakeDisketteFiles=\r\n"
-    L"PreInstallDisk=\r\n"
-    L"PreInstallPath=\r\n"
-    L"PreInstallCommand=\r\n"
-    L"PreInstallFiles=\r\n"
-    L"PostInstallDisk=\r\n"
-    L"PostInstallPath=\r\n"
-    L"PostInstallCommand=\r\n"
-    L"PostInstallFiles=\r\n";
+const std::wstring kEmptyStages = KeyLines(kStageKeys, {{L"BootCDDevice", L"0"}});
 
 enum class Writer { Diskette, Work, Silent };
 

@@ -142,6 +142,23 @@ protected:
         RemoveWinPEFiles();
     }
 
+    // A chosen item with a static detection, whose installer is the one file it copies from disk 1.
+    static void AddChosenItem(CInstallObjectArray& c, const wchar_t* title, int level, const wchar_t* detectCommand,
+                              const wchar_t* path, const wchar_t* installer)
+    {
+        AddItem(c, [&](CInstallObject& i) {
+            i.Title = title;
+            i.Level = level;
+            i.Detect = DetectModeStatic;
+            i.DetectCommand = detectCommand;
+            i.AutoPath = path;
+            i.AutoCommand = installer;
+            i.AutoDisk = L"1";
+            i.AutoFiles = {installer};
+            i.MinimumSelected = true;
+        });
+    }
+
     static void FillCatalogue(CInstallObjectArray& c)
     {
         c.InstallVersion = L"1.07";
@@ -150,28 +167,8 @@ protected:
         c.Partitions = 2;
         c.MachineSupported = true;
         c.ModelName = L"Corvane X100 Series";
-        AddItem(c, [](CInstallObject& i) {
-            i.Title = L"Chipset";
-            i.Level = 1;
-            i.Detect = DetectModeStatic;
-            i.DetectCommand = L"DETECT.EXE";
-            i.AutoPath = L"APPS\\CHIPSET";
-            i.AutoCommand = L"SETUP.BAT";
-            i.AutoDisk = L"1";
-            i.AutoFiles = {L"SETUP.BAT"};
-            i.MinimumSelected = true;
-        });
-        AddItem(c, [](CInstallObject& i) {
-            i.Title = L"Video";
-            i.Level = 6;
-            i.Detect = DetectModeStatic;
-            i.DetectCommand = L"VDETECT.EXE";
-            i.AutoPath = L"APPS\\VIDEO";
-            i.AutoCommand = L"SETUP.EXE";
-            i.AutoDisk = L"1";
-            i.AutoFiles = {L"SETUP.EXE"};
-            i.MinimumSelected = true;
-        });
+        AddChosenItem(c, L"Chipset", 1, L"DETECT.EXE", L"APPS\\CHIPSET", L"SETUP.BAT");
+        AddChosenItem(c, L"Video", 6, L"VDETECT.EXE", L"APPS\\VIDEO", L"SETUP.EXE");
         AddItem(c, [](CInstallObject& i) {
             i.Title = L"Not chosen";
             i.Level = 7;

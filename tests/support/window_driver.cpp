@@ -443,12 +443,13 @@ bool TabTo(HWND top, HWND control, int presses, bool backwards)
     return FocusedControl(top) == control;
 }
 
-StartedProgram::StartedProgram(const std::wstring& commandLine)
+StartedProgram::StartedProgram(const std::wstring& commandLine, const std::wstring& folder, DWORD flags)
 {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     std::wstring line = commandLine;
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, flags, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info_))
         info_ = {};
 }
 
