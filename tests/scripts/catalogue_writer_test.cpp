@@ -49,37 +49,12 @@ void FillSystem(CInstallObjectArray& c)
     c.PostInstallPath = L"POST";
 }
 
-void AddAlpha(CInstallObjectArray& c, bool selected)
+// An item with every field set; the writers take it for an item that is not a factory item.
+void AddFullItem(CInstallObjectArray& c, bool selected)
 {
     AddItem(c, [&](CInstallObject& i) {
-        i.SectionName = L"ALPHA";
-        i.Title = L"Alpha Tool";
-        i.Version = L"1.2";
-        i.PartNumber = L"P-100";
-        i.Description = L"First line\r\nSecond line";
-        i.Models = {L"N20A"};
-        i.Level = 3;
-        i.LevelName = L"Drivers";
-        i.Category = L"Audio";
-        i.OSType = L"Windows XP";
-        i.Corvane = true;
-        i.Minimum = true;
-        i.Visible = true;
-        i.Reboot = RebootAfter;
-        i.Detect = DetectModeStatic;
-        i.DetectCommand = L"DET.BAT";
-        i.AutoToolName = L"TOOLS\\T.EXE";
-        i.AutoToolVersion = L"1.0";
-        i.AutoDisk = L"1";
-        i.AutoPath = L"ALPHA";
-        i.AutoCommand = L"SETUP.BAT";
-        i.AutoFiles = {L"SETUP.BAT", L"DATA\\A.DAT"};
-        i.ManualDisk = L"1";
-        i.ManualPath = L"ALPHA";
-        i.ManualCommand = L"SETUP.EXE";
-        i.ManualArguments = L"/s";
-        i.Destination = L"U";
-        i.CTOPartNumber = L"X1";
+        SetEveryField(i);
+        i.Factory = false;
         i.MinimumSelected = selected;
     });
 }
@@ -169,18 +144,17 @@ const std::wstring kFullStages = KeyLines(
                  {L"PreInstallDisk", L"1"}, {L"PreInstallPath", L"PRE"}, {L"PreInstallCommand", L"PRE.BAT"},
                  {L"PreInstallFiles", L"P1.EXE"}, {L"PostInstallPath", L"POST"}});
 
-const std::wstring kAlphaHead =
-    KeyLines(kHeadKeys, {{L"Title", L"Alpha Tool"}, {L"Version", L"1.2"}, {L"PartNumber", L"P-100"}});
-const wchar_t kAlphaDescription[] = L"Description=First line%Second line\r\n";
-const std::wstring kAlphaTail =
-    KeyLines(kMiddleKeys, {{L"Models", L"N20A"}, {L"OS", L"0"}, {L"Level", L"3"}, {L"LevelName", L"Drivers"},
-                           {L"Category", L"Audio"}, {L"OSType", L"Windows XP"}, {L"Corvane", L"1"}, {L"Factory", L"1"}}) +
+const std::wstring kFullHead =
+    KeyLines(kHeadKeys, {{L"Title", L"Full"}, {L"Version", L"1.0"}, {L"PartNumber", L"P1"}});
+const wchar_t kFullDescription[] = L"Description=Text%more\r\n";
+const std::wstring kFullTail =
+    KeyLines(kMiddleKeys, {{L"Models", L"N20A,?"}, {L"OS", L"0"}, {L"Level", L"4"}, {L"LevelName", L"Apps"},
+                           {L"Category", L"Tools"}, {L"OSType", L"Windows 7"}, {L"Corvane", L"1"}, {L"Factory", L"1"}}) +
     L"Minimum=1\r\n" +
-    KeyLines(kTailKeys, {{L"Visible", L"1"}, {L"Reboot", L"after"}, {L"Detect", L"static"},
-                         {L"DetectCommand", L"DET.BAT"}, {L"AutoToolName", L"TOOLS\\T.EXE"},
-                         {L"AutoToolVersion", L"1.0"}, {L"AutoDisk", L"1"}, {L"AutoPath", L"ALPHA"},
-                         {L"AutoCommand", L"SETUP.BAT"}, {L"AutoFiles", L"SETUP.BAT,DATA\\A.DAT"},
-                         {L"ManualDisk", L"1"}, {L"ManualPath", L"ALPHA"}, {L"ManualCommand", L"SETUP.EXE /s"},
+    KeyLines(kTailKeys, {{L"Visible", L"1"}, {L"Reboot", L"both"}, {L"Detect", L"dynamic"}, {L"DetectCommand", L"D.BAT"},
+                         {L"AutoToolName", L"T\\T.EXE"}, {L"AutoToolVersion", L"2"}, {L"AutoDisk", L"1"},
+                         {L"AutoPath", L"FULL"}, {L"AutoCommand", L"SETUP.BAT"}, {L"AutoFiles", L"A,B"},
+                         {L"ManualDisk", L"2"}, {L"ManualPath", L"FULLM"}, {L"ManualCommand", L"M.EXE /q"},
                          {L"Destination", L"U"}});
 
 // Beta and the OS item up to their Minimum line, and from there on.
@@ -261,12 +235,12 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
          Writer::Diskette, 0,
          [](CInstallObjectArray& c, CInstallObjectArray&) {
              FillSystem(c);
-             AddAlpha(c, true);
+             AddFullItem(c, true);
              AddBeta(c, false, false);
              AddOperatingSystem(c);
          },
          L"C:\\KTLXTMP\\INSTALL.INI",
-         Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaDescription, kAlphaTail, L"\r\n[2]\r\n",
+         Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kFullHead, kFullDescription, kFullTail, L"\r\n[2]\r\n",
                kOSHead, L"Description=\r\n", kOSMiddle, L"Minimum=0\r\n", kOSTail})},
         {"work copy: items of the custom install list, version 1.06, no SciFunction, empty ModelID",
          Writer::Work, 0,
@@ -277,7 +251,7 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
              c.NoSciFunction = true;
              c.Inventec = false;
              c.Quanta = c.Asus = c.SupportCBCD = c.SupportCTO = true;
-             AddAlpha(c, true);
+             AddFullItem(c, true);
              AddBeta(list, true, false);
          },
          L"",
@@ -302,22 +276,22 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
          Writer::Silent, 0,
          [](CInstallObjectArray& c, CInstallObjectArray&) {
              FillSystem(c);
-             AddAlpha(c, false);
+             AddFullItem(c, false);
              AddBeta(c, false, false);
          },
          L"",
-         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaTail,
+         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kFullHead, kFullTail,
                L"\r\n[1]\r\n", kBetaHead, kBetaMiddle, L"Minimum=0\r\n", kBetaTail})},
         {"factory filter: items that are not factory items and the factory OS item, selection ignored",
          Writer::Silent, 1,
          [](CInstallObjectArray& c, CInstallObjectArray&) {
              FillSystem(c);
-             AddAlpha(c, false);
+             AddFullItem(c, false);
              AddBeta(c, true, true);
              AddOperatingSystem(c);
          },
          L"",
-         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaTail,
+         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kFullHead, kFullTail,
                L"\r\n[2]\r\n", kOSHead, kOSMiddle, L"Minimum=0\r\n", kOSTail})},
         {"no items: the file ends with the PostInstallFiles line", Writer::Silent, 0,
          [](CInstallObjectArray&, CInstallObjectArray&) {}, L"",
@@ -354,7 +328,7 @@ TEST_F(CatalogueWriter, CTOWriteModeWritesWhereTheUserChooses)
     Modes().CTOMode = true;
     CInstallObjectArray catalogue;
     FillSystem(catalogue);
-    AddAlpha(catalogue, true);
+    AddFullItem(catalogue, true);
     AddBeta(catalogue, true, false);
     const std::wstring chosen = folder / L"CHOSEN.INI";
 
@@ -364,7 +338,7 @@ TEST_F(CatalogueWriter, CTOWriteModeWritesWhereTheUserChooses)
         EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0));
     }
     EXPECT_FALSE(CatalogueWriteRequested());
-    EXPECT_EQ(Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaDescription, kAlphaTail,
+    EXPECT_EQ(Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kFullHead, kFullDescription, kFullTail,
                     L"\r\n[1]\r\n", kBetaHead, L"Description=\r\n", kBetaMiddle, L"Minimum=1\r\n", kBetaTail}),
               Utf16FileText(chosen));
 

@@ -617,6 +617,26 @@ protected:
         app.m_strModel = L"Corvane X100";
         app.m_nOSType = OSWinXP;
     }
+
+    // Shows the dialog; once it offers `button`, `user` looks at it and `button` is pressed. The
+    // dialog's result.
+    INT_PTR ShowAndPress(int button, const std::function<void(HWND)>& user = [](HWND) {})
+    {
+        CDlgCustomRestart dialog(app);
+        INT_PTR result = 0;
+        {
+            UserSession session([&] {
+                HWND window = WaitForDialogWith(button);
+                ASSERT_TRUE(window);
+                user(window);
+                ASSERT_TRUE(PressButton(window, button));
+                EXPECT_TRUE(WaitForWindowGone(window));
+            });
+            result = dialog.DoModal();
+        }
+        return result;
+    }
+
     CInstallApp app;
 };
 
@@ -649,34 +669,25 @@ TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
             c.message ? ResourceString(c.message)
                       : L"This boot diskette can only be used on a Corvane X100. It cannot be used on this machine.";
         const std::wstring word = CDlgCustomRestart::InstallWord(c.installType);
-        CDlgCustomRestart dialog(app);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND window = WaitForDialogWith(IDC_RESTART_EXIT);
-                ASSERT_TRUE(window);
-                EXPECT_EQ(AppTitle(), WindowText(window));
-                EXPECT_EQ(c.prepared, ControlText(window, IDC_RESTART_PREPARED));
-                EXPECT_EQ(L"You can use this diskette to apply your " + word +
-                              L" system install at any time by inserting the diskette and CD and restarting your "
-                              L"system.",
-                          ControlText(window, IDC_RESTART_USE_ANY_TIME));
-                EXPECT_EQ(message, ControlText(window, IDC_RESTART_MESSAGE));
-                EXPECT_EQ(c.machineSupported, ControlEnabled(window, IDC_RESTART_INSTALL));
-                EXPECT_TRUE(ControlEnabled(window, IDC_RESTART_EXIT));
-                EXPECT_TRUE(SendMessageW(FindControl(window, IDC_RESTART_ICON), STM_GETICON, 0, 0));
-                if (c.installType == InstallBuilder) {
-                    EXPECT_TRUE(SaveScreenshotWhenPainted(window, c.machineSupported ? L"custom_restart"
-                                                                                     : L"custom_restart_wrong_machine"));
-                } else if (!c.bootCDDevice) {
-                    // The longest wordings: nothing may be clipped.
-                    EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"restart_dialog_" + word));
-                }
-                ASSERT_TRUE(PressButton(window, IDC_RESTART_EXIT));
-                EXPECT_TRUE(WaitForWindowGone(window));
-            });
-            result = dialog.DoModal();
-        }
+        INT_PTR result = ShowAndPress(IDC_RESTART_EXIT, [&](HWND window) {
+            EXPECT_EQ(AppTitle(), WindowText(window));
+            EXPECT_EQ(c.prepared, ControlText(window, IDC_RESTART_PREPARED));
+            EXPECT_EQ(L"You can use this diskette to apply your " + word +
+                          L" system install at any time by inserting the diskette and CD and restarting your "
+                          L"system.",
+                      ControlText(window, IDC_RESTART_USE_ANY_TIME));
+            EXPECT_EQ(message, ControlText(window, IDC_RESTART_MESSAGE));
+            EXPECT_EQ(c.machineSupported, ControlEnabled(window, IDC_RESTART_INSTALL));
+            EXPECT_TRUE(ControlEnabled(window, IDC_RESTART_EXIT));
+            EXPECT_TRUE(SendMessageW(FindControl(window, IDC_RESTART_ICON), STM_GETICON, 0, 0));
+            if (c.installType == InstallBuilder) {
+                EXPECT_TRUE(SaveScreenshotWhenPainted(window, c.machineSupported ? L"custom_restart"
+                                                                                 : L"custom_restart_wrong_machine"));
+            } else if (!c.bootCDDevice) {
+                // The longest wordings: nothing may be clipped.
+                EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"restart_dialog_" + word));
+            }
+        });
         EXPECT_EQ(CDlgCustomRestart::ResultExit, result);
     }
 }
@@ -699,17 +710,7 @@ TEST_F(RestartDialog, InstallAsksUntilTheUserRestartsOrConfirmsLeaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.size());
         ScriptedMessageBox boxes(c.answers, IDCANCEL);
-        CDlgCustomRestart dialog(app);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND window = WaitForDialogWith(IDC_RESTART_INSTALL);
-                ASSERT_TRUE(window);
-                ASSERT_TRUE(PressButton(window, IDC_RESTART_INSTALL));
-                EXPECT_TRUE(WaitForWindowGone(window));
-            });
-            result = dialog.DoModal();
-        }
+        INT_PTR result = ShowAndPress(IDC_RESTART_INSTALL);
         EXPECT_EQ(c.result, result);
         ASSERT_EQ(c.shown.size(), boxes.shown().size());
         for (size_t i = 0; i < c.shown.size(); ++i)
@@ -753,17 +754,7 @@ TEST_F(RestartDialog, LeavingReleasesTheImageStateOnlyForACTOInstallOnVistaAnd7)
         app.m_nOSType = c.osCode;
         Modes().CTOMode = c.ctoMode;
         ScriptedMessageBox boxes({IDCANCEL, IDOK});
-        CDlgCustomRestart dialog(app);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND window = WaitForDialogWith(IDC_RESTART_INSTALL);
-                ASSERT_TRUE(window);
-                ASSERT_TRUE(PressButton(window, IDC_RESTART_INSTALL));
-                EXPECT_TRUE(WaitForWindowGone(window));
-            });
-            result = dialog.DoModal();
-        }
+        INT_PTR result = ShowAndPress(IDC_RESTART_INSTALL);
         Modes() = ModeFlags();
         EXPECT_EQ(CDlgCustomRestart::ResultExit, result);
         EXPECT_EQ(c.released ? L"IMAGE_STATE_COMPLETE" : L"IMAGE_STATE_SPECIALIZE_RESEAL_TO_AUDIT", ImageState());
