@@ -391,6 +391,16 @@ AccessibleReading ReadAccessible(HWND window, long child)
     return reading;
 }
 
+void ExpectClientSizeInDialogUnits(HWND window, int width, int height)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    RECT units = {0, 0, width, height};
+    MapDialogRect(window, &units);
+    EXPECT_EQ(units.right, client.right) << "width";
+    EXPECT_EQ(units.bottom, client.bottom) << "height";
+}
+
 HWND FocusedControl(HWND top)
 {
     GUITHREADINFO info = {};

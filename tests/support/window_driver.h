@@ -78,6 +78,9 @@ AccessibleReading ReadAccessible(HWND window, long child = 0);
 // effect.
 bool PressKeys(HWND top, const std::vector<WORD>& chord);
 
+// The client area of `window` is `width` by `height` dialog units, as its template says.
+void ExpectClientSizeInDialogUnits(HWND window, int width, int height);
+
 // The control that has the keyboard focus in `top`'s thread; null when none.
 HWND FocusedControl(HWND top);
 // Presses Tab (or Shift+Tab) until `control` has the focus, at most `presses` times, each time
