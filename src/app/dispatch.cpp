@@ -1,11 +1,11 @@
 #include "app/install_app.h"
 
-#include "app/config_registry.h"
-#include "app/continuation.h"
+#include "platform/config_registry.h"
+#include "engine/continuation.h"
 #include "app/install_guard.h"
-#include "app/program_exit.h"
-#include "app/restart_step.h"
-#include "app/startup_shortcut.h"
+#include "records/program_exit.h"
+#include "engine/restart_step.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
 #include "engine/applications_install_run.h"
@@ -16,7 +16,7 @@
 #include "framework/prompt.h"
 #include "framework/property_sheet.h"
 #include "platform/environment.h"
-#include "platform/oem_id_notice.h"
+#include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "scripts/custom_install_list.h"
@@ -199,8 +199,6 @@ void CInstallApp::DispatchWizard()
     if (m_nRestartMode == RestartRequested)
         RestartStep(*this);
 }
-
-bool CInstallApp::StartsFromCD() const { return m_nInstallType == InstallRestore || m_bBootFromCD; }
 
 void CInstallApp::StartApplicationsInstall()
 {

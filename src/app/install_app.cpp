@@ -3,11 +3,11 @@
 #include "app/install_app.h"
 
 #include "app/boot_delete.h"
-#include "app/config_registry.h"
-#include "app/continuation.h"
-#include "app/environment_file.h"
-#include "app/program_exit.h"
-#include "app/startup_shortcut.h"
+#include "platform/config_registry.h"
+#include "engine/continuation.h"
+#include "engine/environment_file.h"
+#include "records/program_exit.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
@@ -233,8 +233,9 @@ std::wstring SecondHelpPath(const std::wstring& helpPath)
     return helpPath.substr(0, helpPath.size() > replaced ? helpPath.size() - replaced : 0) + L"Install2.chm";
 }
 
-CInstallApp::CInstallApp() : m_arrOSNames(OSNameTable())
+CInstallApp::CInstallApp()
 {
+    m_arrOSNames = OSNameTable();
     QueryBitness();
 }
 

@@ -1,27 +1,25 @@
 #pragma once
 // The program's single application object: the shared context of every subsystem, and the
 // start-up operation that does the program's whole work.
-#include "catalogue/install_object.h"
 #include "framework/win_app.h"
+#include "records/machine_record.h"
+#include "records/offer_record.h"
+#include "records/queue_record.h"
+#include "records/restart_plan.h"
+#include "records/start_record.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// What happens when a run has finished.
-enum RestartMode { RestartNone = 0, RestartRequested = 1, RestartByCommandLine = 2, ShutdownRequested = 5 };
-// Which device is made the boot device before the restart.
-enum BootDevice { BootDeviceNone = 0, BootDeviceCD = 1, BootDeviceDiskette = 2 };
-// Install types offered by the wizard.
-enum InstallType { InstallApps = 0, InstallRestore = 1, InstallBuilder = 2, InstallReinstall = 3 };
-// The run an automatic start resumes: the one whose state it found, or none to resume, or a
-// resume refused because that state is damaged or incomplete.
-enum class ResumeRun { None, Applications, Custom, Silent, Refused };
-// How the install run of this start ended.
-enum class RunOutcome { NothingRun, Completed, StoppedByUser, GaveUp, ResumeRefused, Restarting };
-
-class CInstallApp : public CWinApp {
+// Owns the records of this start and hands each stage the ones it needs.
+class CInstallApp : public CWinApp,
+                    public StartRecord,
+                    public MachineRecord,
+                    public OfferRecord,
+                    public RestartPlan,
+                    public QueueRecord {
 public:
     CInstallApp();
     ~CInstallApp() override;
@@ -44,65 +42,10 @@ public:
     bool ApplyApplicability();
     // Step 29: the one run start-up makes, with or without the wizard.
     void DispatchRun();
-    // The restore always starts from the CD; a reinstall where the applicability rule says so.
-    bool StartsFromCD() const;
-
     // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.
     int PrepareCustomDiskette();
     int PrepareCustomWinPE();
     int PrepareBootDiskette();
-
-    bool m_bNoMaximize = false;
-    std::wstring m_strCDRoot;
-    std::wstring m_strAppDir;
-    std::wstring m_strCDExePath;
-    std::wstring m_strCatalogPath;
-    std::wstring m_strTempPath;
-    std::array<uint16_t, 4> m_wVersion = {};
-    bool m_bResumed = false;
-    std::vector<std::wstring> m_arrOSNames;
-    std::vector<std::wstring> m_arrOEMStrings;
-    std::wstring m_strModel;
-    bool m_bAuto = false;
-    bool m_bAppsEnabled = false;
-    bool m_bAutoAppsEnabled = false;
-    bool m_bRestoreEnabled = false;
-    bool m_bBuilderEnabled = false;
-    bool m_bReinstallEnabled = false;
-    bool m_bBootFromCD = false;
-    int m_nInstallType = InstallApps;
-    bool m_bAppsInstalledInWizard = false;
-    int m_nPartitions = 0;
-    int m_nRestartMode = RestartNone;
-    int m_nBootDevice = BootDeviceNone;
-    bool m_bCustom = false;
-    bool m_bDisplay = false;
-    bool m_bSilent = false;
-    bool m_bNoRestart = false;      // "/NORESTART": restarts are left to whoever started the program
-    std::wstring m_strLogPath;      // "/LOG:<path>": where this start's history is also written
-    CInstallObjectArray m_catalogue;
-    std::vector<unsigned> m_arrContinue;
-    int m_nContinueValue = 0;
-    CInstallObjectArray m_continuationCatalogue;
-    bool m_bContinuationLoaded = false;
-    CInstallObjectArray m_autoInstallCatalogue;
-    bool m_bRestartInitiated = false;
-    ResumeRun m_resumeRun = ResumeRun::None;
-    std::wstring m_strResumeDamage;            // what made the resume refused, for the message
-    std::vector<unsigned> m_arrInterrupted;    // queue positions of items a cut came during
-    int m_nCutDuring = -1;                     // the one of them the last cut came during, or -1
-    RunOutcome m_runOutcome = RunOutcome::NothingRun;
-    int m_nOSType = 0;
-    std::wstring m_strThisOS;
-    bool m_bOSSetDeclared = false;
-    std::wstring m_strOSTagFile;
-    std::wstring m_strCDModels;
-    std::wstring m_strMachineName;
-    std::wstring m_strProductName;
-    std::wstring m_strVendor;
-    std::wstring m_strVersionTag;
-    std::wstring m_strOEMTag;
-    std::wstring m_strBitness;
 
 private:
     friend struct StartupStageAccess;  // tests drive single stages

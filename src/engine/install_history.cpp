@@ -1,6 +1,6 @@
 #include "engine/install_history.h"
 
-#include "app/program_exit.h"
+#include "records/program_exit.h"
 #include "framework/format.h"
 #include "framework/text.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/install_history.h"
 
-#include "app/environment_file.h"
+#include "engine/environment_file.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/files.h"

@@ -1,7 +1,7 @@
 #include "scripts/catalogue_writer.h"
 
 #include "app/install_app.h"
-#include "app/resume_check.h"
+#include "records/resume_check.h"
 #include "catalogue/mode_flags.h"
 #include "scripts/generated_file.h"
 #include "scripts/script_rules.h"

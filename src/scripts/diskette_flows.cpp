@@ -1,13 +1,13 @@
 #include "scripts/diskette_flows.h"
 
 #include "app/install_app.h"
-#include "app/restart_step.h"
+#include "engine/restart_step.h"
 #include "engine/process_runner.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "scripts/catalogue_writer.h"
 #include "scripts/copy_install_script.h"
-#include "scripts/diskette_dialogs.h"
+#include "ui/diskette_dialogs.h"
 #include "scripts/generated_file.h"
 #include "scripts/preboot_scripts.h"
 

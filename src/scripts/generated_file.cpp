@@ -1,6 +1,6 @@
 #include "scripts/generated_file.h"
 
-#include "app/resume_check.h"
+#include "records/resume_check.h"
 #include "framework/files.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"

@@ -1,6 +1,6 @@
 #include "ui/os_chooser.h"
 
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"

@@ -1,6 +1,6 @@
 #include "ui/os_chooser_dialog.h"
 
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "catalogue/profile_reader.h"
 #include "framework/files.h"
 #include "framework/format.h"

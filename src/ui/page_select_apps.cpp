@@ -1,7 +1,7 @@
 #include "ui/page_select_apps.h"
 
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/install_queue.h"
 #include "engine/process_runner.h"

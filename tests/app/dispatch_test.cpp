@@ -1,9 +1,9 @@
 // What start-up dispatches in automatic mode, by mode and by the state the interrupted run left:
 // which run runs, what it installs, what it leaves, and whether the machine is restarted.
-#include "app/config_registry.h"
-#include "app/continuation.h"
+#include "platform/config_registry.h"
+#include "engine/continuation.h"
 #include "app/install_app.h"
-#include "app/resume_check.h"
+#include "records/resume_check.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/mode_flags.h"
 #include "engine/file_tree.h"

@@ -3,10 +3,10 @@
 // for INSTALL.EXE the planted ones are preferred here (Wine's per-program DLL overrides), as
 // Windows prefers a DLL beside the program that is not a KnownDLL; each planted DLL leaves a
 // marker when it is loaded.
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "engine/file_tree.h"
 #include "framework/text.h"
-#include "saved_config_value.h"
+#include "support/saved_config_value.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
 

@@ -1,16 +1,16 @@
 // The start-up stages that publish the CD, read the continuation, prepare the startup shortcut and
 // the CD's environment, and clean up after the run.
-#include "app/config_registry.h"
-#include "app/continuation.h"
-#include "app/environment_file.h"
+#include "platform/config_registry.h"
+#include "engine/continuation.h"
+#include "engine/environment_file.h"
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/mode_flags.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
 #include "pending_renames.h"
-#include "saved_config_value.h"
+#include "support/saved_config_value.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

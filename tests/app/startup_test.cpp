@@ -1,5 +1,5 @@
-#include "app/config_registry.h"
-#include "app/environment_file.h"
+#include "platform/config_registry.h"
+#include "engine/environment_file.h"
 #include "app/install_app.h"
 #include "engine/file_tree.h"
 #include "framework/format.h"

@@ -1,6 +1,6 @@
 #include "install_run_fixture.h"
 
-#include "app/continuation.h"
+#include "engine/continuation.h"
 #include "engine/file_tree.h"
 #include "engine/install_history.h"
 #include "framework/format.h"

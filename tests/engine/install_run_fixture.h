@@ -2,7 +2,7 @@
 // A CD, a temporary folder and an application object for install runs driven in this process;
 // the items' installers are TESTINST.EXE, which logs "start NAME" and "end NAME" lines.
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 #include "framework/overrides.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"

@@ -2,7 +2,7 @@
 
 #include "exit_code.h"
 
-#include "app/environment_file.h"
+#include "engine/environment_file.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "engine/install_history.h"

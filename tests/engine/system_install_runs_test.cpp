@@ -2,7 +2,7 @@
 
 #include "install_run_fixture.h"
 
-#include "app/continuation.h"
+#include "engine/continuation.h"
 #include "engine/file_tree.h"
 #include "engine/install_run.h"
 #include "framework/text.h"

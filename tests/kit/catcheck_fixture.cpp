@@ -1,8 +1,8 @@
 #include "catcheck_fixture.h"
 
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "support/window_driver.h"
-#include "test_wmi_registration.h"
+#include "support/test_wmi_registration.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "framework/overrides.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
-#include "test_wmi_registration.h"
+#include "support/test_wmi_registration.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

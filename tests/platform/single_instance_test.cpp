@@ -1,4 +1,4 @@
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "platform/environment.h"
 #include "framework/string_table.h"
 #include "resources/string_ids.h"

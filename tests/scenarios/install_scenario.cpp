@@ -1,9 +1,9 @@
 #include "install_scenario.h"
 
-#include "app/continuation.h"
+#include "engine/continuation.h"
 #include "app/install_app.h"
-#include "app/resume_check.h"
-#include "app/startup_shortcut.h"
+#include "records/resume_check.h"
+#include "engine/startup_shortcut.h"
 #include "scripts/catalogue_writer.h"
 #include "scripts/custom_install_list.h"
 #include "engine/file_tree.h"

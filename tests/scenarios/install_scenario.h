@@ -3,11 +3,11 @@
 // plays Windows 7 for INSTALL.EXE, and a CD folder holds INSTALL.EXE, a catalogue and one folder
 // per item with TESTINST.EXE as its installer. A restart is simulated the way the machine would
 // do it: the program has ended, and what the startup shortcut names is started.
-#include "saved_registry_value.h"
 #include "support/run_once_cleanup.h"
+#include "support/saved_registry_value.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
-#include "test_wmi_registration.h"
+#include "support/test_wmi_registration.h"
 
 #include <memory>
 #include <optional>

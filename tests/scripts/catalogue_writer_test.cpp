@@ -1,4 +1,4 @@
-#include "app/resume_check.h"
+#include "records/resume_check.h"
 #include "catalogue/mode_flags.h"
 #include "scripts/catalogue_writer.h"
 #include "script_test_support.h"

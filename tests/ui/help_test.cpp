@@ -3,7 +3,7 @@
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
-#include "saved_registry_value.h"
+#include "support/saved_registry_value.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
 #include "ui/help.h"

@@ -1,12 +1,12 @@
 // INSTALL.EXE on a CD of a multi-OS set, run as its own process on a test machine: the chooser
 // program takes over, and the installer it starts again goes on with the choice.
-#include "app/config_registry.h"
-#include "app/saved_config_value.h"
+#include "platform/config_registry.h"
+#include "support/saved_config_value.h"
 #include "framework/text.h"
 #include "resources/chooser_ids.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
-#include "test_wmi_registration.h"
+#include "support/test_wmi_registration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The chooser step of start-up, and the chooser program that the step hands over to.
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "app/install_app.h"
-#include "app/saved_config_value.h"
+#include "support/saved_config_value.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
 #include "framework/format.h"

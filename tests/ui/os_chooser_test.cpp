@@ -1,8 +1,8 @@
 // The operating-system chooser: its rules, the dialog driven as a user would, the start-up step
 // with and without WinPE, and the chooser program as a process of its own.
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "app/install_app.h"
-#include "app/saved_config_value.h"
+#include "support/saved_config_value.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "framework/text.h"

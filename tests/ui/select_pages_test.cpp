@@ -2,7 +2,7 @@
 // check box and with the space bar, buttons pressed, questions answered; read back are the rows'
 // check boxes, the texts, the wizard's buttons and title, and the items' stored choices.
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "framework/common_controls.h"
 #include "framework/format.h"

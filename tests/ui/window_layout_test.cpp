@@ -5,10 +5,10 @@
 // reads the scale from the prefix's LogPixels when a program starts, so each scale is looked at
 // by a fresh copy of this program.
 #include "app/install_app.h"
-#include "app/saved_config_value.h"
+#include "support/saved_config_value.h"
 #include "catalogue/mode_flags.h"
-#include "engine/cancel_install_dialog.h"
-#include "engine/install_progress_dialog.h"
+#include "ui/cancel_install_dialog.h"
+#include "ui/install_progress_dialog.h"
 #include "framework/controls.h"
 #include "framework/property_sheet.h"
 #include "resources/chooser_ids.h"
@@ -17,7 +17,7 @@
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
-#include "scripts/diskette_dialogs.h"
+#include "ui/diskette_dialogs.h"
 #include "support/window_driver.h"
 #include "ui/about_dialog.h"
 #include "ui/os_chooser_dialog.h"

@@ -1,12 +1,12 @@
 // The real INSTALL.EXE from a CD: start-up, the relaunched copy shows the wizard, Cancel ends it,
 // and nothing is left behind.
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 #include "support/screenshot.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
-#include "test_wmi_registration.h"
+#include "support/test_wmi_registration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "catcheck/catalogue_check.h"
 
-#include "app/continuation.h"
+#include "engine/continuation.h"
 #include "app/install_app.h"
 #include "catalogue/catalogue_diagnostic.h"
 #include "catalogue/catalogue_environment.h"

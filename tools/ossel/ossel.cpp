@@ -2,7 +2,7 @@
 // temporary folder and ends; the user chooses an operating system here, changes to its CD when
 // needed, and on OK the choice goes to "ReturnedOS" and the installer on the CD in the drive
 // starts again to take it.
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "catalogue/profile_reader.h"

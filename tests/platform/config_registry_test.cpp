@@ -1,6 +1,6 @@
-#include "app/config_registry.h"
-#include "saved_config_value.h"
+#include "platform/config_registry.h"
 #include "support/run_once_cleanup.h"
+#include "support/saved_config_value.h"
 
 #include <windows.h>
 

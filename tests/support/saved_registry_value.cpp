@@ -1,4 +1,4 @@
-#include "saved_registry_value.h"
+#include "support/saved_registry_value.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The restart step: the boot device set through the CD's tools or the firmware interface, then
 // the restart or shutdown request.
 #include "app/install_app.h"
-#include "app/program_exit.h"
-#include "app/restart_step.h"
+#include "records/program_exit.h"
+#include "engine/restart_step.h"
 #include "catalogue/mode_flags.h"
 #include "framework/overrides.h"
 #include "framework/string_table.h"

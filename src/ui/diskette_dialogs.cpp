@@ -1,9 +1,9 @@
-#include "scripts/diskette_dialogs.h"
+#include "ui/diskette_dialogs.h"
 
 #include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "platform/environment.h"
-#include "platform/oem_id_notice.h"
+#include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
 #include "resources/diskette_ids.h"
 #include "resources/string_ids.h"

@@ -1,4 +1,4 @@
-#include "app/resume_check.h"
+#include "records/resume_check.h"
 
 #include "framework/files.h"
 #include "framework/format.h"

@@ -1,9 +1,9 @@
-#include "app/continuation.h"
+#include "engine/continuation.h"
 
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 #include "app/install_app.h"
-#include "app/resume_check.h"
-#include "app/startup_shortcut.h"
+#include "records/resume_check.h"
+#include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
 #include "framework/files.h"

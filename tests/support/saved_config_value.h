@@ -1,5 +1,5 @@
 #pragma once
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // Puts the test WMI provider (tools/test_wmi) in place of WMI's administrative locator for the
 // life of the object, answering from a machine profile, and restores the prefix's own
 // registration afterwards. The provider records every call it answers.
-#include "saved_registry_value.h"
+#include "support/saved_registry_value.h"
 #include "support/test_files.h"
 
 #include <string>

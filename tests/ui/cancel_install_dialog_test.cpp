@@ -1,4 +1,4 @@
-#include "engine/cancel_install_dialog.h"
+#include "ui/cancel_install_dialog.h"
 
 #include "app/install_app.h"
 #include "framework/string_table.h"

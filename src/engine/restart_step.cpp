@@ -1,7 +1,7 @@
-#include "app/restart_step.h"
+#include "engine/restart_step.h"
 
 #include "app/install_app.h"
-#include "app/program_exit.h"
+#include "records/program_exit.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
 #include "framework/overrides.h"

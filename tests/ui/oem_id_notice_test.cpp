@@ -1,10 +1,10 @@
-#include "platform/oem_id_notice.h"
+#include "ui/oem_id_notice.h"
 
 #include "app/install_app.h"
 #include "framework/string_table.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
-#include "saved_registry_value.h"
+#include "support/saved_registry_value.h"
 #include "support/scripted_message_box.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "engine/install_progress_dialog.h"
+#include "ui/install_progress_dialog.h"
 
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
-#include "engine/cancel_install_dialog.h"
+#include "engine/startup_shortcut.h"
+#include "ui/cancel_install_dialog.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "resources/progress_ids.h"

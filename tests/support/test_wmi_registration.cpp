@@ -1,4 +1,4 @@
-#include "test_wmi_registration.h"
+#include "support/test_wmi_registration.h"
 
 #include <windows.h>
 

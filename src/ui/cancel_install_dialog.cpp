@@ -1,4 +1,4 @@
-#include "engine/cancel_install_dialog.h"
+#include "ui/cancel_install_dialog.h"
 
 #include "framework/prompt.h"
 #include "resources/progress_ids.h"

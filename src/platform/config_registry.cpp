@@ -1,4 +1,4 @@
-#include "app/config_registry.h"
+#include "platform/config_registry.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/program_exit.h"
+#include "records/program_exit.h"
 
 #include <initializer_list>
 

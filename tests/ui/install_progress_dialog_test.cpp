@@ -1,7 +1,7 @@
-#include "engine/install_progress_dialog.h"
+#include "ui/install_progress_dialog.h"
 
 #include "app/install_app.h"
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 #include "framework/files.h"
 #include "framework/string_table.h"
 #include "resources/progress_ids.h"

@@ -1,4 +1,4 @@
-#include "app/environment_file.h"
+#include "engine/environment_file.h"
 
 #include "app/install_app.h"
 #include "engine/file_tree.h"

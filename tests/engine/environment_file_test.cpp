@@ -1,4 +1,4 @@
-#include "app/environment_file.h"
+#include "engine/environment_file.h"
 
 #include "app/install_app.h"
 #include "support/test_files.h"

@@ -1,4 +1,4 @@
-#include "app/startup_shortcut.h"
+#include "engine/startup_shortcut.h"
 
 #include "app/install_app.h"
 #include "framework/text.h"

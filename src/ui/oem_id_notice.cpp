@@ -1,4 +1,4 @@
-#include "platform/oem_id_notice.h"
+#include "ui/oem_id_notice.h"
 
 #include "app/install_app.h"
 #include "framework/prompt.h"
