@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-// Step 24: which install types this machine and this CD allow; false ends start-up.
+// Which install types this machine and this CD allow; false ends start-up.
 bool CInstallApp::ApplyApplicability()
 {
     const CInstallObjectArray& cd = m_catalogue;

@@ -2,7 +2,7 @@
 
 #include "platform/config_registry.h"
 #include "engine/continuation.h"
-#include "app/install_guard.h"
+#include "ui/install_guard.h"
 #include "records/program_exit.h"
 #include "engine/restart_step.h"
 #include "engine/startup_shortcut.h"

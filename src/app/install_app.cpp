@@ -2,7 +2,7 @@
 #define _CRT_RAND_S
 #include "app/install_app.h"
 
-#include "app/boot_delete.h"
+#include "platform/boot_delete.h"
 #include "platform/config_registry.h"
 #include "engine/continuation.h"
 #include "engine/environment_file.h"
@@ -427,7 +427,7 @@ void CInstallApp::ShareCatalogueEnvironment()
                                     : std::wstring();
 }
 
-// Step 17: the main load, from the CD root the relaunched copy has read back.
+// The main load, from the CD root the relaunched copy has read back.
 bool CInstallApp::LoadMainCatalogue()
 {
     RecomputeCatalogPath();
@@ -455,6 +455,12 @@ void CInstallApp::ApplyLoadedCatalogue()
     m_nInstallType = InstallApps;
     m_nPartitions = m_catalogue.Partitions;
     m_strModel = m_strMachineName;
+    const MachineIdentity& identity = CatalogueEnv().identity;
+    m_strProductName = identity.productName;
+    m_strVendor = identity.vendor;
+    m_strVersionTag = identity.versionTag;
+    m_arrOEMStrings = identity.oemStrings;
+    m_strOEMTag = identity.oemTag;
 }
 
 bool CInstallApp::ShowCatalogueMissing()

@@ -1,6 +1,6 @@
 #pragma once
-// The program's single application object: the shared context of every subsystem, and the
-// start-up operation that does the program's whole work.
+// The program's single application object: it owns the records of this start, runs start-up
+// stage by stage and dispatches the one run the start makes, handing each the records it needs.
 #include "framework/win_app.h"
 #include "records/machine_record.h"
 #include "records/offer_record.h"
@@ -38,9 +38,9 @@ public:
     // Parses the switches out of a command line (found as substrings of its upper-cased copy).
     void ParseCommandLine(const std::wstring& commandLine);
 
-    // Step 24: which install types are offered; false ends start-up.
+    // Which install types are offered on this machine; false ends start-up.
     bool ApplyApplicability();
-    // Step 29: the one run start-up makes, with or without the wizard.
+    // The one run start-up makes, with or without the wizard.
     void DispatchRun();
     // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.
     int PrepareCustomDiskette();
@@ -52,16 +52,16 @@ private:
 
     // Start-up in stages; each returns false when start-up ends there.
     void StartUpAndRun();
-    bool IdentifyPlatform();            // steps 3 to 5
-    void LocatePaths();                 // steps 6 to 12
-    bool LocateCatalogue();             // step 13
-    bool RunFromTemporaryFolder();      // steps 14 to 16
-    bool LoadMainCatalogue();           // steps 17 to 19
-    void PublishEnvironment();          // steps 20 to 22
-    bool PrepareRun();                  // steps 23 to 28
-    void CleanUp();                     // step 30
+    bool IdentifyPlatform();            // one copy running, the system known, administrator rights
+    void LocatePaths();                 // CD root, program, temporary and applications folders
+    bool LocateCatalogue();             // the catalogue next to the program, pre-read
+    bool RunFromTemporaryFolder();      // the relaunch from a copy, so the CD can be changed
+    bool LoadMainCatalogue();           // the main load and the modes it sets
+    void PublishEnvironment();          // the CD's tool folder and variables for started programs
+    bool PrepareRun();                  // the chooser, the offer, the resume state
+    void CleanUp();                     // the shortcut unless restarting, the copy folder removed
 
-    void ReadContinuation();            // steps 25 and 26
+    void ReadContinuation();            // what an interrupted run left to resume
     void PrepareRestartAndEnvironment(); // the startup shortcut and the CD's environment file
 
     std::wstring StartingCDRoot() const;

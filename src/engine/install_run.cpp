@@ -112,7 +112,7 @@ private:
 
 void InstallRun::BuildFreshQueue()
 {
-    EnsureSysPrepFolder();
+    EnsureSysPrepFolder(app_.m_nOSType, Modes().CTOMode);
     LoadNoDetectList();
     app_.m_nContinueValue = 0;
     app_.m_arrContinue = BuildInstallQueue(catalogue_, kind_.queueSelectedOnly);

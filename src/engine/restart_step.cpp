@@ -50,10 +50,10 @@ const BootToolRow* SelectedBootTool()
     return nullptr;
 }
 
-void ChooseFirmwareAccessLoadingTheDriver(int osCode)
+void ChooseFirmwareAccessLoadingTheDriver(int osCode, const std::wstring& cdRoot)
 {
     if (ChooseFirmwareAccess(osCode) == FirmwareDriverNeeded)
-        FirmwareAccessMethod() = LoadFirmwareDriver() ? FirmwareViaDriver : FirmwareNothingToDo;
+        FirmwareAccessMethod() = LoadFirmwareDriver(osCode, cdRoot) ? FirmwareViaDriver : FirmwareNothingToDo;
 }
 
 void ApplyBootDeviceChange(const CInstallApp& app, const BootDeviceChange& change)
@@ -127,7 +127,7 @@ void RestartStep(CInstallApp& app)
         return;
     }
     if (!BootToolNamed())
-        ChooseFirmwareAccessLoadingTheDriver(app.m_nOSType);
+        ChooseFirmwareAccessLoadingTheDriver(app.m_nOSType, app.m_strCDRoot);
     ApplyBootDeviceChange(app, PlanBootDeviceChange(app));
     if (FirmwareDriverLoaded())
         UnloadFirmwareDriver();

@@ -1,6 +1,7 @@
 #pragma once
 // The one table of replaceable calls: what would touch the machine for good, or what Wine
-// cannot supply. Each entry defaults to the real call; tests swap entries and restore them.
+// cannot supply. Each entry defaults to the real call (platform/real_overrides.cpp); tests swap
+// entries and restore them.
 #include <windows.h>
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "platform/environment.h"
 
-#include "app/install_app.h"
-#include "catalogue/mode_flags.h"
 #include "framework/files.h"
 #include "platform/os_version.h"
 
@@ -164,9 +162,9 @@ bool CreateFolderPath(const std::wstring& path)
     return false;
 }
 
-bool EnsureSysPrepFolder()
+bool EnsureSysPrepFolder(int osType, bool ctoMode)
 {
-    if (CInstallApp::Get().m_nOSType != OSWinXP || !Modes().CTOMode)
+    if (osType != OSWinXP || !ctoMode)
         return false;
     return FolderExists(kSysPrepFolder) || CreateFolderPath(kSysPrepFolder);
 }

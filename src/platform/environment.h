@@ -20,9 +20,9 @@ void ReleaseSingleInstance();
 
 // Creates a folder and its missing parents in at most ten creation attempts.
 bool CreateFolderPath(const std::wstring& path);
-// On Windows XP in CTO mode, makes sure "C:\SysPrep" exists for the system-preparation tool;
-// false everywhere else.
-bool EnsureSysPrepFolder();
+// On Windows XP (`osType`) in CTO mode, makes sure "C:\SysPrep" exists for the
+// system-preparation tool; false everywhere else.
+bool EnsureSysPrepFolder(int osType, bool ctoMode);
 
 enum ImageStateMode { ImageStateHold = 0, ImageStateRelease = 1 };
 // Holds the system's setup image state for a system install (0) or releases it afterwards (1).

@@ -1,6 +1,5 @@
 #include "platform/firmware.h"
 
-#include "app/install_app.h"
 #include "framework/files.h"
 #include "framework/prompt.h"
 #include "platform/os_version.h"
@@ -225,12 +224,11 @@ bool FirmwareWriteBootRegister(uint32_t value)
     return written;
 }
 
-bool LoadFirmwareDriver()
+bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot)
 {
-    const CInstallApp& app = CInstallApp::Get();
-    if (app.m_nOSType < OSWinXP || app.m_nOSType > OSWin7_64)
+    if (osType < OSWinXP || osType > OSWin7_64)
         return false;
-    std::wstring driver = app.m_strCDRoot + L"\\" + kDriverFile;
+    std::wstring driver = cdRoot + L"\\" + kDriverFile;
     if (!FileExists(driver))
         return false;
     wchar_t shortPath[MAX_PATH] = {};

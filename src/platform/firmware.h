@@ -4,6 +4,7 @@
 // ours, so on a machine without them every call fails and nothing else happens.
 #include <array>
 #include <cstdint>
+#include <string>
 
 enum FirmwareAccess {
     FirmwareNoAccess = 0,      // nothing can reach the firmware on this system
@@ -36,9 +37,9 @@ bool FirmwareClose();
 // Writes the boot register between an open and a close.
 bool FirmwareWriteBootRegister(uint32_t value);
 
-// Installs and starts the driver from the CD root as the temporary service "fwifacesvc"
-// (Windows XP to 7 only) and keeps the service's handle.
-bool LoadFirmwareDriver();
+// Installs and starts the driver from `cdRoot` as the temporary service "fwifacesvc" (Windows XP
+// to 7 only, by `osType`) and keeps the service's handle.
+bool LoadFirmwareDriver(int osType, const std::wstring& cdRoot);
 // Stops and deletes the kept service.
 void UnloadFirmwareDriver();
 // Whether a temporary driver service is held.

@@ -1,6 +1,5 @@
 #include "platform/machine_identity.h"
 
-#include "app/install_app.h"
 #include "framework/prompt.h"
 
 #include <windows.h>
@@ -209,16 +208,6 @@ bool InitializeSecurity()
     return SUCCEEDED(hr) || hr == RPC_E_TOO_LATE;
 }
 
-void Record(const MachineIdentity& identity)
-{
-    CInstallApp& app = CInstallApp::Get();
-    app.m_strProductName = identity.productName;
-    app.m_strVendor = identity.vendor;
-    app.m_strVersionTag = identity.versionTag;
-    app.m_arrOEMStrings = identity.oemStrings;
-    app.m_strOEMTag = identity.oemTag;
-}
-
 bool QueryAndParse(MachineIdentity& identity)
 {
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
@@ -232,9 +221,7 @@ bool QueryAndParse(MachineIdentity& identity)
 
 bool QueryMachineIdentity(MachineIdentity& identity)
 {
-    bool ok = QueryAndParse(identity);
-    Record(identity);
-    return ok;
+    return QueryAndParse(identity);
 }
 
 std::wstring VersionTag(const std::wstring& version)

@@ -14,9 +14,9 @@ struct MachineIdentity {
     std::wstring oemTag;            // the region character: see ParseOEMStrings
 };
 
-// Asks WMI (the administrative locator, namespace "root\cimv2") for the identity and records it in
-// the application object. Every failure but the locator's shows its text in a plain message box;
-// values read before a failure stay. True when the machine has at least one OEM string.
+// Asks WMI (the administrative locator, namespace "root\cimv2") for the identity. Every failure
+// but the locator's shows its text in a plain message box; values read before a failure stay.
+// True when the machine has at least one OEM string.
 bool QueryMachineIdentity(MachineIdentity& identity);
 
 // The trimmed version text, reduced to the character before its first "-" when that is not the

@@ -1,5 +1,5 @@
 #pragma once
-// The operating-system chooser of a CD set (start-up step 23).
+// The operating-system chooser of a CD set (at start-up, before the install types are offered).
 #include <string>
 
 class CInstallApp;

@@ -9,7 +9,7 @@
 #include "catalogue/mode_flags.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
-#include "pending_renames.h"
+#include "support/pending_renames.h"
 #include "support/saved_config_value.h"
 #include "support/test_files.h"
 

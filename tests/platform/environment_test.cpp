@@ -1,7 +1,5 @@
 #include "platform/environment.h"
 
-#include "app/install_app.h"
-#include "catalogue/mode_flags.h"
 #include "platform/os_version.h"
 #include "engine/file_tree.h"
 #include "support/test_files.h"
@@ -59,9 +57,7 @@ protected:
     {
         DeleteTree(kSysPrep);
         DeleteFileW(kSysPrep);
-        Modes() = ModeFlags();
     }
-    CInstallApp app_;
 };
 
 } // namespace
@@ -115,20 +111,16 @@ TEST_F(SysPrepFolder, CreatedOnlyOnWindowsXPInCTOMode)
     } cases[] = {{OSWin7_32, true, false}, {OSVista32, true, false}, {OSWin2000, true, false},
                  {OSWinXP, false, false},  {OSWinXP, true, true},    {OSWinXP, true, true}};
     for (const Case& c : cases) {
-        app_.m_nOSType = c.osCode;
-        Modes().CTOMode = c.cto;
         bool existed = PathExists(kSysPrep);
-        EXPECT_EQ(c.result, EnsureSysPrepFolder()) << c.osCode << c.cto;
+        EXPECT_EQ(c.result, EnsureSysPrepFolder(c.osCode, c.cto)) << c.osCode << c.cto;
         EXPECT_EQ(c.result || existed, PathExists(kSysPrep)) << c.osCode << c.cto;
     }
 }
 
 TEST_F(SysPrepFolder, AFileInTheWayIsNoFolder)
 {
-    app_.m_nOSType = OSWinXP;
-    Modes().CTOMode = true;
     ASSERT_TRUE(WriteFileBytes(kSysPrep, "file"));
-    EXPECT_FALSE(EnsureSysPrepFolder());
+    EXPECT_FALSE(EnsureSysPrepFolder(OSWinXP, true));
 }
 
 TEST(FolderPath, CreatesMissingParentsWithinTenAttempts)

@@ -1,6 +1,5 @@
 #include "platform/firmware.h"
 
-#include "app/install_app.h"
 #include "platform/os_version.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
@@ -147,7 +146,6 @@ TEST_F(FirmwareInterface, Windows7HasNoAccess)
 
 TEST(FirmwareDriver, NotLoadedOutsideXPTo7OrWithoutTheFileOnTheCD)
 {
-    CInstallApp app;
     TempFolder cd(L"cd");
     ScriptedMessageBox boxes;
     struct Case {
@@ -155,13 +153,11 @@ TEST(FirmwareDriver, NotLoadedOutsideXPTo7OrWithoutTheFileOnTheCD)
         bool driverOnCD;
     } cases[] = {{OSWinXP, false}, {OSWin7_64, false}, {OSWin2000, true}, {OSWinME, true}};
     for (const Case& c : cases) {
-        app.m_nOSType = c.osCode;
-        app.m_strCDRoot = cd.path();
         DeleteFileW((cd / L"FWIFACE.SYS").c_str());
         if (c.driverOnCD)
             WriteFileBytes(cd / L"FWIFACE.SYS", "not a driver");
 
-        EXPECT_FALSE(LoadFirmwareDriver()) << c.osCode;
+        EXPECT_FALSE(LoadFirmwareDriver(c.osCode, cd.path())) << c.osCode;
         EXPECT_FALSE(FirmwareDriverLoaded());
         EXPECT_FALSE(ServiceExists(L"fwifacesvc"));
     }
@@ -170,14 +166,11 @@ TEST(FirmwareDriver, NotLoadedOutsideXPTo7OrWithoutTheFileOnTheCD)
 
 TEST(FirmwareDriver, ServiceThatCannotStartIsRemovedAgain)
 {
-    CInstallApp app;
     TempFolder cd(L"cd");
     ScriptedMessageBox boxes;
-    app.m_nOSType = OSWinXP;
-    app.m_strCDRoot = cd.path();
     ASSERT_TRUE(WriteFileBytes(cd / L"FWIFACE.SYS", "not a driver"));
 
-    EXPECT_FALSE(LoadFirmwareDriver());
+    EXPECT_FALSE(LoadFirmwareDriver(OSWinXP, cd.path()));
 
     EXPECT_TRUE(ServiceExists(L"fwifacesvc"));
     ASSERT_TRUE(FirmwareDriverLoaded());

@@ -1,6 +1,5 @@
 #include "platform/machine_identity.h"
 
-#include "app/install_app.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
@@ -56,7 +55,6 @@ bool ComUninitialised()
 
 class MachineIdentityQuery : public ::testing::Test {
 protected:
-    CInstallApp app_;
     MachineIdentity identity_;
 };
 
@@ -111,12 +109,6 @@ TEST_F(MachineIdentityQuery, ReadsTheProfileThroughTheAdministrativeLocator)
     EXPECT_EQ(L"X", identity_.oemTag);
     std::vector<std::wstring> oemStrings = {L"P,Q,R97", L"A%B,C1X", L"Rev 2,no third"};
     EXPECT_EQ(oemStrings, identity_.oemStrings);
-
-    EXPECT_EQ(L"Corvane X100", app_.m_strProductName);
-    EXPECT_EQ(L"Corvane Systems", app_.m_strVendor);
-    EXPECT_EQ(L"U", app_.m_strVersionTag);
-    EXPECT_EQ(L"X", app_.m_strOEMTag);
-    EXPECT_EQ(oemStrings, app_.m_arrOEMStrings);
 
     EXPECT_EQ("ConnectServer root\\cimv2\r\n"
               "ExecQuery WQL 0x10 Select * from Win32_ComputerSystemProduct\r\n"
@@ -181,9 +173,9 @@ TEST_F(MachineIdentityQuery, ValuesReadBeforeAFailureStay)
 
     EXPECT_FALSE(QueryMachineIdentity(identity_));
 
-    EXPECT_EQ(L"Corvane X100", app_.m_strProductName);
-    EXPECT_EQ(L"U", app_.m_strVersionTag);
-    EXPECT_TRUE(app_.m_arrOEMStrings.empty());
+    EXPECT_EQ(L"Corvane X100", identity_.productName);
+    EXPECT_EQ(L"U", identity_.versionTag);
+    EXPECT_TRUE(identity_.oemStrings.empty());
 }
 
 TEST_F(MachineIdentityQuery, FailsSilentlyWithoutLocatorOrOEMStrings)

@@ -375,7 +375,8 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
 
     std::wstring shortcut = StartupShortcutPath(app.m_nOSType);
     CreateDirectoryW(StartupFolder(app.m_nOSType).c_str(), nullptr);
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    // Written as a plain file: a screen-reader test before this one may have left COM on the thread.
+    ASSERT_TRUE(WriteFileBytes(shortcut, "shortcut"));
     ASSERT_TRUE(FileExists(shortcut));
 
     stop = row.stopBefore;

@@ -1,4 +1,4 @@
-#include "app/boot_delete.h"
+#include "platform/boot_delete.h"
 
 #include "framework/text.h"
 

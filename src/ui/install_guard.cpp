@@ -1,4 +1,4 @@
-#include "app/install_guard.h"
+#include "ui/install_guard.h"
 
 namespace {
 

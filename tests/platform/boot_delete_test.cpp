@@ -1,7 +1,7 @@
-#include "app/boot_delete.h"
+#include "platform/boot_delete.h"
 
 #include "framework/text.h"
-#include "pending_renames.h"
+#include "support/pending_renames.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The replaceable calls' real entries: the platform's own queries among them, so the table's
+// declaration stays below the platform while its defaults come from it.
 #include "framework/overrides.h"
 
 #include "platform/firmware.h"
