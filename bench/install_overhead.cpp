@@ -3,10 +3,10 @@
 // Each is measured three times and the fastest counts, as the machine is shared.
 // Run by hand: scripts/wine-run build/install_overhead.exe
 // Last line: install-overhead items=50 per_item_ms=<n>
-#include "app/install_app.h"
 #include "engine/applications_install_run.h"
 #include "engine/process_runner.h"
 #include "framework/overrides.h"
+#include "ui/install_progress_dialog.h"
 
 #include <windows.h>
 
@@ -75,13 +75,17 @@ int wmain()
 {
     Overrides().messageBox = CountMessage;
     Overrides().initiateSystemShutdown = RefuseRestart;
-    CInstallApp app;
-    app.m_strCDRoot = Folder(L"overhead-cd");
-    app.m_strTempPath = Folder(L"overhead-tmp") + L"\\";
-    app.m_strCDExePath = app.m_strCDRoot + L"\\INSTALL.EXE";
-    const std::wstring itemFolder = app.m_strCDRoot + L"\\APP";
+    StartRecord start;
+    MachineRecord machine;
+    OfferRecord offer;
+    RestartPlan plan;
+    QueueRecord queue;
+    start.m_strCDRoot = Folder(L"overhead-cd");
+    start.m_strTempPath = Folder(L"overhead-tmp") + L"\\";
+    start.m_strCDExePath = start.m_strCDRoot + L"\\INSTALL.EXE";
+    const std::wstring itemFolder = start.m_strCDRoot + L"\\APP";
     CreateDirectoryW(itemFolder.c_str(), nullptr);
-    CreateDirectoryW((app.m_strCDRoot + L"\\DISK.1").c_str(), nullptr);
+    CreateDirectoryW((start.m_strCDRoot + L"\\DISK.1").c_str(), nullptr);
     const std::wstring command = L"\"" + InstallerPath() + L"\"";
     for (int i = 0; i < kItems; ++i) {
         auto item = std::make_unique<CInstallObject>();
@@ -91,23 +95,23 @@ int wmain()
         item->AutoDisk = L"1";
         item->AutoPath = L"APP";
         item->AutoCommand = command;
-        app.m_catalogue.Add(std::move(item));
+        offer.m_catalogue.Add(std::move(item));
     }
 
     double alone = 0, whole = 0;
     for (int run = 0; run < kRuns; ++run) {
         double installers = InstallersAlone(command, itemFolder);
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        bool completed = RunApplicationsInstall(app);
+        LARGE_INTEGER began, end;
+        QueryPerformanceCounter(&began);
+        bool completed = RunApplicationsInstall({start, machine, plan, queue}, offer, InstallProgressWindows(start));
         QueryPerformanceCounter(&end);
-        SetCurrentDirectoryW(app.m_strTempPath.c_str());
+        SetCurrentDirectoryW(start.m_strTempPath.c_str());
         if (installers < 0 || !completed) {
             fwprintf(stderr, L"the installers did not run\n");
             return 1;
         }
         alone = run == 0 ? installers : std::min(alone, installers);
-        whole = run == 0 ? Milliseconds(start, end) : std::min(whole, Milliseconds(start, end));
+        whole = run == 0 ? Milliseconds(began, end) : std::min(whole, Milliseconds(began, end));
     }
     long perItem = static_cast<long>((whole - alone) / kItems + 0.5);
     wprintf(L"run %.0f ms, installers alone %.0f ms\n", whole, alone);

@@ -16,6 +16,7 @@
 #include "framework/prompt.h"
 #include "framework/property_sheet.h"
 #include "platform/environment.h"
+#include "ui/install_progress_dialog.h"
 #include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
@@ -55,7 +56,7 @@ void RunNetworkConfigurationTool(CInstallApp& app)
         return;
     std::wstring tool = app.m_strCDRoot + L"\\LANPREP.EXE";
     PROCESS_INFORMATION process;
-    if (!RunProcess(app, process, L"", L"", tool, L"LANPREP.EXE", SW_SHOW, false))
+    if (!RunProcess(app, app, process, L"", L"", tool, L"LANPREP.EXE", SW_SHOW, false))
         return;
     WaitWhileActive(process.hProcess, 200, INFINITE);
     DWORD exitCode = 0;
@@ -127,7 +128,7 @@ void CInstallApp::DispatchSilentSystemInstall()
     }
     m_nRestartMode = RestartByCommandLine;
     SetImageStateFor(*this, ImageStateHold);
-    RunGuarded([this] { RunSilentSystemInstall(*this); });
+    RunGuarded([this] { RunSilentSystemInstall({*this, *this, *this, *this}, InstallProgressWindows(*this)); });
     SetImageStateFor(*this, ImageStateRelease);
     QuitIfRestarting(*this);
     m_nBootDevice = BootDeviceNone;
@@ -155,10 +156,10 @@ void CInstallApp::DispatchAutomaticRun()
     }
     m_nRestartMode = RestartByCommandLine;
     if (run == ResumeRun::Applications) {
-        RunGuarded([this] { RunApplicationsInstall(*this); });
+        RunGuarded([this] { RunApplicationsInstall({*this, *this, *this, *this}, *this, InstallProgressWindows(*this)); });
     } else {
         SetImageStateFor(*this, ImageStateHold);
-        RunGuarded([this] { RunCustomSystemInstall(*this); });
+        RunGuarded([this] { RunCustomSystemInstall({*this, *this, *this, *this}, InstallProgressWindows(*this)); });
         SetImageStateFor(*this, ImageStateRelease);
     }
     QuitIfRestarting(*this);
@@ -172,7 +173,7 @@ void CInstallApp::DispatchAutomaticRun()
     if (Modes().CTOMode)
         SetImageStateFor(*this, ImageStateRelease);
     else
-        RestartStep(*this);
+        RestartStep(*this, *this, *this, *this);
 }
 
 void CInstallApp::DispatchWizard()
@@ -190,14 +191,14 @@ void CInstallApp::DispatchWizard()
     case InstallReinstall: StartReinstall(); break;
     }
     if (!Modes().CTOMode) {
-        RestartStep(*this);
+        RestartStep(*this, *this, *this, *this);
         return;
     }
     SetImageStateFor(*this, ImageStateRelease);
     // On a factory machine the setup image state is released first; a restart the user was told
     // of (the restart question answered OK, the reinstall's restart from the CD) is then kept.
     if (m_nRestartMode == RestartRequested)
-        RestartStep(*this);
+        RestartStep(*this, *this, *this, *this);
 }
 
 void CInstallApp::StartApplicationsInstall()
@@ -208,7 +209,7 @@ void CInstallApp::StartApplicationsInstall()
     // A run resumed after a restart goes on without the wizard.
     if (IsNTFamily(m_nOSType))
         m_bAuto = true;
-    RunApplicationsInstall(*this);
+    RunApplicationsInstall({*this, *this, *this, *this}, *this, InstallProgressWindows(*this));
 }
 
 void CInstallApp::StartRestore()
@@ -235,7 +236,7 @@ void CInstallApp::StartConfigurationBuilder()
             m_nRestartMode = RestartNone;
             NoteProgramEnd(ProgramEnd::Failed);
         }
-        RunCustomSystemInstall(*this);
+        RunCustomSystemInstall({*this, *this, *this, *this}, InstallProgressWindows(*this));
         m_continuationCatalogue = CInstallObjectArray();
     });
     SetImageStateFor(*this, ImageStateRelease);
@@ -248,7 +249,7 @@ void CInstallApp::StartReinstall()
         NoteFlowResult(PrepareBootDiskette());
         return;
     }
-    if (WriteReinstallTag(*this)) {
+    if (WriteReinstallTag()) {
         m_nRestartMode = RestartRequested;
         m_nBootDevice = BootDeviceCD;
     } else {

@@ -6,6 +6,7 @@
 #include "platform/config_registry.h"
 #include "engine/continuation.h"
 #include "engine/environment_file.h"
+#include "records/applicability.h"
 #include "records/program_exit.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
@@ -523,7 +524,7 @@ bool CInstallApp::Relaunch()
     // This copy ends now: the name goes to the new copy without making it wait.
     ReleaseSingleInstance();
     PROCESS_INFORMATION process;
-    if (RunProcess(*this, process, L"", L"", command, program, SW_SHOW, false)) {
+    if (RunProcess(*this, *this, process, L"", L"", command, program, SW_SHOW, false)) {
         HandOnExitCodeOf(process.hProcess);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -599,7 +600,7 @@ bool CInstallApp::PrepareRun()
         return false;
     }
     // A machine the CD is not for leaves nothing behind either.
-    if (!ApplyApplicability()) {
+    if (!ApplyApplicability(*this, *this, *this)) {
         NoteProgramEnd(ProgramEnd::Failed);
         CleanUp();
         return false;
@@ -610,7 +611,7 @@ bool CInstallApp::PrepareRun()
 }
 
 // Which run resumes, on what queue, is decided by what the interrupted run left.
-void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
+void CInstallApp::ReadContinuation() { ReadResumeState(*this, *this, *this, m_catalogue); }
 
 // The shortcut is in place before any run can restart the machine. The wizard removes it before
 // it shows (a run chosen there makes its own once its state is saved, so that a cut before
@@ -619,7 +620,7 @@ void CInstallApp::ReadContinuation() { ReadResumeState(*this); }
 void CInstallApp::PrepareRestartAndEnvironment()
 {
     if (!m_bCustom && !DispatchesToWizard())
-        CreateStartupShortcut(*this);
+        CreateStartupShortcut(*this, *this);
     ApplyEnvironmentFile(*this);
 }
 

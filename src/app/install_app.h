@@ -38,8 +38,6 @@ public:
     // Parses the switches out of a command line (found as substrings of its upper-cased copy).
     void ParseCommandLine(const std::wstring& commandLine);
 
-    // Which install types are offered on this machine; false ends start-up.
-    bool ApplyApplicability();
     // The one run start-up makes, with or without the wizard.
     void DispatchRun();
     // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.

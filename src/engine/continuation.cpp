@@ -1,7 +1,6 @@
 #include "engine/continuation.h"
 
 #include "platform/config_registry.h"
-#include "app/install_app.h"
 #include "records/resume_check.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
@@ -179,46 +178,46 @@ bool PlaceQueueInCopy(IndexList& queue, const CInstallObjectArray& copy)
 }
 
 // The custom run resumes on the copy its continuation file names by check value.
-void ResumeOnCatalogueCopy(CInstallApp& app, uint32_t copyCheck)
+void ResumeOnCatalogueCopy(const StartRecord& start, QueueRecord& queue, uint32_t copyCheck)
 {
-    const std::wstring copy = CatalogueCopyPath(app);
+    const std::wstring copy = CatalogueCopyPath(start);
     if (!FileExists(copy))
-        return RefuseResumeState(app, IDS_RESUME_FILE_MISSING, copy);
+        return RefuseResumeState(queue, IDS_RESUME_FILE_MISSING, copy);
     uint32_t check = 0;
     if (!ReadCheckedCopy(copy, check) || check != copyCheck ||
-        !ReadContinuationCatalogue(app.m_continuationCatalogue, app.m_bAuto) ||
-        !PlaceQueueInCopy(app.m_arrContinue, app.m_continuationCatalogue))
-        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, copy);
-    app.m_bContinuationLoaded = true;
-    app.m_resumeRun = ResumeRun::Custom;
+        !ReadContinuationCatalogue(queue.m_continuationCatalogue, start.m_bAuto) ||
+        !PlaceQueueInCopy(queue.m_arrContinue, queue.m_continuationCatalogue))
+        return RefuseResumeState(queue, IDS_RESUME_FILE_DAMAGED, copy);
+    queue.m_bContinuationLoaded = true;
+    queue.m_resumeRun = ResumeRun::Custom;
 }
 
-void TakeResumeState(CInstallApp& app, const ResumeState& state)
+void TakeResumeState(QueueRecord& queue, const ResumeState& state)
 {
-    app.m_arrContinue = state.queue;
-    app.m_nContinueValue = state.position;
-    app.m_arrInterrupted = state.interrupted;
+    queue.m_arrContinue = state.queue;
+    queue.m_nContinueValue = state.position;
+    queue.m_arrInterrupted = state.interrupted;
     // The installer in flight when the cut came is not run again (one that restarts the machine
     // itself would loop); it is named at the end instead.
     if (state.inFlight >= 0) {
-        app.m_nCutDuring = state.inFlight;
-        app.m_arrInterrupted.push_back(static_cast<unsigned>(state.inFlight));
+        queue.m_nCutDuring = state.inFlight;
+        queue.m_arrInterrupted.push_back(static_cast<unsigned>(state.inFlight));
     }
 }
 
-void ForgetResumeState(CInstallApp& app)
+void ForgetResumeState(QueueRecord& queue)
 {
-    app.m_arrContinue.clear();
-    app.m_nContinueValue = 0;
-    app.m_arrInterrupted.clear();
-    app.m_nCutDuring = -1;
+    queue.m_arrContinue.clear();
+    queue.m_nContinueValue = 0;
+    queue.m_arrInterrupted.clear();
+    queue.m_nCutDuring = -1;
 }
 
 } // namespace
 
-std::wstring ContinueFilePath(const CInstallApp& app) { return app.m_strTempPath + L"CONTINUE.ST"; }
+std::wstring ContinueFilePath(const StartRecord& start) { return start.m_strTempPath + L"CONTINUE.ST"; }
 
-std::wstring CatalogueCopyPath(const CInstallApp& app) { return app.m_strTempPath + L"INSTALL.INI"; }
+std::wstring CatalogueCopyPath(const StartRecord& start) { return start.m_strTempPath + L"INSTALL.INI"; }
 
 std::wstring ContinueFileText(const IndexList& queue, int startPosition)
 {
@@ -252,9 +251,9 @@ bool ParseContinueFileContents(const std::wstring& contents, ResumeState& state)
     return true;
 }
 
-bool WriteContinueFile(const CInstallApp& app, const ResumeState& state)
+bool WriteContinueFile(const StartRecord& start, const ResumeState& state)
 {
-    std::wstring path = ContinueFilePath(app);
+    std::wstring path = ContinueFilePath(start);
     GeneratedFile file;
     if (!file.Open(path, GeneratedFile::Mode::ReplaceWhole)) {
         // A file from an earlier write would resume at a position the run has left behind.
@@ -269,17 +268,18 @@ bool WriteContinueFile(const CInstallApp& app, const ResumeState& state)
     return false;
 }
 
-void ReadResumeState(CInstallApp& app)
+void ReadResumeState(StartRecord& start, QueueRecord& queue, const MachineRecord& machine,
+                     const CInstallObjectArray& mainCatalogue)
 {
-    app.m_bResumed = false;
-    app.m_resumeRun = ResumeRun::None;
-    app.m_strResumeDamage.clear();
-    ForgetResumeState(app);
-    const std::wstring continuePath = ContinueFilePath(app);
-    const std::wstring copyPath = CatalogueCopyPath(app);
+    start.m_bResumed = false;
+    queue.m_resumeRun = ResumeRun::None;
+    queue.m_strResumeDamage.clear();
+    ForgetResumeState(queue);
+    const std::wstring continuePath = ContinueFilePath(start);
+    const std::wstring copyPath = CatalogueCopyPath(start);
     // Only the system install runs of CBCD and CTO mode leave a catalogue copy.
     const bool copyIsOurs = Modes().CBCDMode || Modes().CTOMode;
-    if (!app.m_bAuto) {
+    if (!start.m_bAuto) {
         DeleteConfigValue(kRunUnderWay);
         DeleteFileW(continuePath.c_str());
         if (copyIsOurs)
@@ -290,35 +290,35 @@ void ReadResumeState(CInstallApp& app)
     // A shortcut with no state at all is a fresh run cut before its first save; with the note of
     // a run under way, the state was lost.
     std::wstring noted;
-    const bool underWay = ReadConfigValue(kRunUnderWay, noted) && FileExists(StartupShortcutPath(app.m_nOSType));
+    const bool underWay = ReadConfigValue(kRunUnderWay, noted) && FileExists(StartupShortcutPath(machine.m_nOSType));
     if (!continuePresent && !(copyIsOurs && FileExists(copyPath)) && !underWay) {
         DeleteConfigValue(kRunUnderWay);
-        DeleteStartupShortcut(app);
+        DeleteStartupShortcut(machine);
         return;
     }
-    app.m_bResumed = true;
+    start.m_bResumed = true;
     if (!continuePresent)
-        return RefuseResumeState(app, IDS_RESUME_FILE_MISSING, continuePath);
+        return RefuseResumeState(queue, IDS_RESUME_FILE_MISSING, continuePath);
     std::wstring contents;
     ResumeState state;
     if (!ReadWholeUtf16File(continuePath, contents) || !ParseContinueFileContents(contents, state))
-        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
-    TakeResumeState(app, state);
+        return RefuseResumeState(queue, IDS_RESUME_FILE_DAMAGED, continuePath);
+    TakeResumeState(queue, state);
     switch (state.run) {
     case HistoryRun::Applications:
-        if (!QueueFitsCatalogue(app, app.m_catalogue))
-            return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
-        app.m_resumeRun = ResumeRun::Applications;
+        if (!QueueFitsCatalogue(queue, mainCatalogue))
+            return RefuseResumeState(queue, IDS_RESUME_FILE_DAMAGED, continuePath);
+        queue.m_resumeRun = ResumeRun::Applications;
         return;
     case HistoryRun::Silent:
         // Its queue indexes the automatic-install catalogue, read when the run is dispatched.
-        app.m_resumeRun = ResumeRun::Silent;
+        queue.m_resumeRun = ResumeRun::Silent;
         return;
     case HistoryRun::Custom:
-        return ResumeOnCatalogueCopy(app, state.copyCheck);
+        return ResumeOnCatalogueCopy(start, queue, state.copyCheck);
     case HistoryRun::Manual:
         // A manual install is not resumed; no run writes this.
-        return RefuseResumeState(app, IDS_RESUME_FILE_DAMAGED, continuePath);
+        return RefuseResumeState(queue, IDS_RESUME_FILE_DAMAGED, continuePath);
     }
 }
 
@@ -326,15 +326,15 @@ void NoteRunUnderWay(HistoryRun run) { WriteConfigValue(kRunUnderWay, HistoryRun
 
 void ForgetRunUnderWay() { DeleteConfigValue(kRunUnderWay); }
 
-bool QueueFitsCatalogue(const CInstallApp& app, const CInstallObjectArray& catalogue)
+bool QueueFitsCatalogue(const QueueRecord& queue, const CInstallObjectArray& catalogue)
 {
-    return std::all_of(app.m_arrContinue.begin(), app.m_arrContinue.end(),
+    return std::all_of(queue.m_arrContinue.begin(), queue.m_arrContinue.end(),
                        [&](unsigned index) { return index < catalogue.GetSize(); });
 }
 
-void RefuseResumeState(CInstallApp& app, UINT whatIsWrong, const std::wstring& path)
+void RefuseResumeState(QueueRecord& queue, UINT whatIsWrong, const std::wstring& path)
 {
-    ForgetResumeState(app);
-    app.m_resumeRun = ResumeRun::Refused;
-    app.m_strResumeDamage = Format(ResourceString(whatIsWrong), path);
+    ForgetResumeState(queue);
+    queue.m_resumeRun = ResumeRun::Refused;
+    queue.m_strResumeDamage = Format(ResourceString(whatIsWrong), path);
 }

@@ -1,6 +1,5 @@
 #include "engine/environment_file.h"
 
-#include "app/install_app.h"
 #include "engine/file_tree.h"
 
 #include <windows.h>
@@ -46,16 +45,16 @@ std::wstring EnvironmentValue(const std::wstring& name)
     return value;
 }
 
-void PrependBinToPath(const CInstallApp& app)
+void PrependBinToPath(const StartRecord& start)
 {
-    std::wstring path = app.m_strCDRoot + L"\\BIN;" + EnvironmentValue(L"PATH");
+    std::wstring path = start.m_strCDRoot + L"\\BIN;" + EnvironmentValue(L"PATH");
     SetEnvironmentVariableW(L"PATH", path.c_str());
 }
 
-void ApplyEnvironmentFile(const CInstallApp& app)
+void ApplyEnvironmentFile(const StartRecord& start)
 {
     std::wstring text;
-    if (!ReadUtf16File(app.m_strCDRoot + L"\\BIN\\CENV.BAT", text))
+    if (!ReadUtf16File(start.m_strCDRoot + L"\\BIN\\CENV.BAT", text))
         return;
     ApplyAssignments(text, L"set ");
     ApplyAssignments(text, L"SET ");

@@ -2,13 +2,11 @@
 
 #include "platform/config_registry.h"
 #include "engine/continuation.h"
-#include "app/install_app.h"
 #include "records/program_exit.h"
 #include "records/resume_check.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/file_tree.h"
-#include "ui/install_progress_dialog.h"
 #include "engine/install_queue.h"
 #include "engine/no_detect_list.h"
 #include "engine/process_runner.h"
@@ -54,8 +52,9 @@ bool AskSystemToRestart()
 
 class InstallRun {
 public:
-    InstallRun(CInstallApp& app, const InstallRunKind& kind)
-        : app_(app), kind_(kind), catalogue_(*kind.catalogue), history_(kind.history, InstallRunHistoryPath())
+    InstallRun(const InstallRunRecords& records, const InstallRunKind& kind, const InstallProgressFactory& makeWindow)
+        : start_(records.start), machine_(records.machine), plan_(records.plan), queue_(records.queue), kind_(kind),
+          catalogue_(*kind.catalogue), makeWindow_(makeWindow), history_(kind.history, InstallRunHistoryPath())
     {
     }
 
@@ -66,6 +65,7 @@ private:
     enum class InstallerResult { Ran, NotStarted, GaveUp };
 
     void BuildFreshQueue();
+    void OpenWindow();
     void RecordRunStart();
     void RecordCutItem();
     void RunPreOrPostCommand(const wchar_t* title, const std::wstring& disk, const std::wstring& path,
@@ -97,11 +97,15 @@ private:
     void NameInterruptedItems();
     std::vector<std::wstring> TitlesAt(const IndexList& positions) const;
 
-    CInstallApp& app_;
+    const StartRecord& start_;
+    const MachineRecord& machine_;
+    RestartPlan& plan_;
+    QueueRecord& queue_;
     const InstallRunKind& kind_;
     CInstallObjectArray& catalogue_;
+    const InstallProgressFactory& makeWindow_;
     int stopRequest_ = StopNone;
-    std::unique_ptr<CDlgInstallProgress> dialog_;
+    std::unique_ptr<InstallProgress> window_;
     std::wstring savedPath_;
     bool workFolderUsable_ = true;
     InstallHistory history_;
@@ -112,30 +116,29 @@ private:
 
 void InstallRun::BuildFreshQueue()
 {
-    EnsureSysPrepFolder(app_.m_nOSType, Modes().CTOMode);
+    EnsureSysPrepFolder(machine_.m_nOSType, Modes().CTOMode);
     LoadNoDetectList();
-    app_.m_nContinueValue = 0;
-    app_.m_arrContinue = BuildInstallQueue(catalogue_, kind_.queueSelectedOnly);
+    queue_.m_nContinueValue = 0;
+    queue_.m_arrContinue = BuildInstallQueue(catalogue_, kind_.queueSelectedOnly);
 }
 
 bool InstallRun::Run()
 {
-    if (!app_.m_bResumed)
+    if (!start_.m_bResumed)
         BuildFreshQueue();
     RecordRunStart();
     RecordCutItem();
     // Saved before anything may restart the machine.
-    SaveResumeState(app_.m_nContinueValue);
+    SaveResumeState(queue_.m_nContinueValue);
     NoteRunUnderWay(kind_.history);
-    dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
-    dialog_->PlayAnimation();
-    if (kind_.prePostCommands && app_.m_bAuto && !app_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
+    OpenWindow();
+    if (kind_.prePostCommands && start_.m_bAuto && !start_.m_bResumed && !catalogue_.PreInstallCommand.empty()) {
         RunPreOrPostCommand(L"Pre-install command", catalogue_.PreInstallDisk, catalogue_.PreInstallPath, catalogue_.PreInstallCommand);
         PauseWithDialog(kPreInstallSettleMilliseconds);
     }
     savedPath_ = ReadPath();
-    const size_t count = app_.m_arrContinue.size();
-    for (size_t position = static_cast<size_t>(app_.m_nContinueValue); position < count; ++position) {
+    const size_t count = queue_.m_arrContinue.size();
+    for (size_t position = static_cast<size_t>(queue_.m_nContinueValue); position < count; ++position) {
         if (stopRequest_ != StopNone) {
             RecordStop(static_cast<int>(position));
             return FinishRun(false);
@@ -151,30 +154,37 @@ bool InstallRun::Run()
     return FinishRun(true);
 }
 
+// A user who asks to stop is not resumed after a restart: the shortcut goes at once.
+void InstallRun::OpenWindow()
+{
+    window_ = makeWindow_({&stopRequest_, [this] { DeleteStartupShortcut(machine_); }});
+    window_->PlayAnimation();
+}
+
 void InstallRun::RecordRunStart()
 {
-    if (app_.m_bResumed)
-        history_.RunResumed(app_.m_nContinueValue, app_.m_arrContinue.size());
+    if (start_.m_bResumed)
+        history_.RunResumed(queue_.m_nContinueValue, queue_.m_arrContinue.size());
     else
-        history_.RunStarted(app_.m_arrContinue.size());
+        history_.RunStarted(queue_.m_arrContinue.size());
 }
 
 // The installer a cut came during is not run again; the history says so where it happened.
 void InstallRun::RecordCutItem()
 {
-    const int position = app_.m_nCutDuring;
-    if (app_.m_bResumed && position >= 0)
-        history_.ItemInterrupted(catalogue_.GetAt(app_.m_arrContinue[position]).Title, position);
+    const int position = queue_.m_nCutDuring;
+    if (start_.m_bResumed && position >= 0)
+        history_.ItemInterrupted(catalogue_.GetAt(queue_.m_arrContinue[position]).Title, position);
 }
 
 // Waited for with the dialog serviced; the command's own result is not judged, only recorded.
 void InstallRun::RunPreOrPostCommand(const wchar_t* title, const std::wstring& disk, const std::wstring& path,
                                      const std::wstring& command)
 {
-    const HistoryStep step = {title, command, WorkingFolder(app_.m_strCDRoot, path)};
+    const HistoryStep step = {title, command, WorkingFolder(start_.m_strCDRoot, path)};
     PROCESS_INFORMATION process;
     const DWORD start = GetTickCount();
-    if (!RunProcess(app_, process, disk, path, command, command, SW_HIDE, true)) {
+    if (!RunProcess(start_, machine_, process, disk, path, command, command, SW_HIDE, true)) {
         history_.StepNotStarted(step, GetLastError());
         return;
     }
@@ -186,7 +196,7 @@ void InstallRun::RunPreOrPostCommand(const wchar_t* title, const std::wstring& d
 DWORD InstallRun::WaitForCommand(PROCESS_INFORMATION& process)
 {
     while (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) == WAIT_TIMEOUT)
-        dialog_->PumpMessages();
+        window_->PumpMessages();
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
@@ -197,18 +207,18 @@ DWORD InstallRun::WaitForCommand(PROCESS_INFORMATION& process)
 InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
 {
     const int here = static_cast<int>(position);
-    const CInstallObject& item = catalogue_.GetAt(app_.m_arrContinue[position]);
+    const CInstallObject& item = catalogue_.GetAt(queue_.m_arrContinue[position]);
     // The first item of a resumed run is the one whose restart has just happened.
-    bool firstOfResumedRun = app_.m_bResumed && here == app_.m_nContinueValue;
+    bool firstOfResumedRun = start_.m_bResumed && here == queue_.m_nContinueValue;
     if (RestartsBefore(item.Reboot) && !firstOfResumedRun && RequestRestart(HistoryRestart::Before, item, here))
         return ItemOutcome::Restarting;
-    if (item.Reboot == RebootYes && app_.m_nRestartMode == RestartNone)
-        app_.m_nRestartMode = RestartRequested;
+    if (item.Reboot == RebootYes && plan_.m_nRestartMode == RestartNone)
+        plan_.m_nRestartMode = RestartRequested;
     // The item is finished only by a restart, whoever makes it.
     if (item.Reboot == RebootYes || item.Reboot == RebootShutdown)
         NoteProgramEnd(ProgramEnd::RestartDue);
     if (item.Reboot == RebootShutdown)
-        app_.m_nRestartMode = ShutdownRequested;
+        plan_.m_nRestartMode = ShutdownRequested;
     ShowProgress(position, item);
 
     InstallerResult result = RunInstaller(item, here);
@@ -225,7 +235,7 @@ InstallRun::ItemOutcome InstallRun::InstallItem(size_t position)
         EndStopped();
         return ItemOutcome::Stopped;
     }
-    bool moreFollow = position + 1 < app_.m_arrContinue.size();
+    bool moreFollow = position + 1 < queue_.m_arrContinue.size();
     if (result == InstallerResult::Ran && RestartsAfter(item.Reboot) && moreFollow &&
         RequestRestart(HistoryRestart::After, item, here + 1))
         return ItemOutcome::Restarting;
@@ -238,14 +248,14 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item,
     if (!WaitForDisk(item.AutoDisk))
         return InstallerResult::GaveUp;
     bool fromWorkFolder = kind_.useWorkFolder && PrepareWorkCopy(item.AutoPath);
-    std::wstring folder = (fromWorkFolder ? kWorkFolder : app_.m_strCDRoot) + (L"\\" + item.AutoPath);
+    std::wstring folder = (fromWorkFolder ? kWorkFolder : start_.m_strCDRoot) + (L"\\" + item.AutoPath);
     // A restart from here on resumes after the item and names it as cut off; one while its disk
     // was still asked for resumes at it. (Saved before the item's folder is made current: the
     // copy in the work folder must stay removable.)
     SaveResumeState(position + 1, position);
     if (!EnterFolder(folder, item.AutoDisk))
         return InstallerResult::GaveUp;
-    std::wstring toolPath = ToolSearchPath(app_.m_strCDRoot, item.AutoToolName, savedPath_);
+    std::wstring toolPath = ToolSearchPath(start_.m_strCDRoot, item.AutoToolName, savedPath_);
     if (!toolPath.empty())
         SetPath(toolPath);
 
@@ -259,9 +269,9 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item,
         history_.StepFinished(step, exitCode, GetTickCount() - start);
     } else {
         history_.StepNotStarted(step, error);
-        dialog_->StopAnimation();
+        window_->StopAnimation();
         PromptString(MB_OK | MB_ICONWARNING, IDS_INSTALL_FAILED, item.Title, SystemErrorText(error));
-        dialog_->PlayAnimation();
+        window_->PlayAnimation();
     }
     if (fromWorkFolder)
         RemoveWorkCopy(item.AutoPath);
@@ -270,17 +280,17 @@ InstallRun::InstallerResult InstallRun::RunInstaller(const CInstallObject& item,
 
 void InstallRun::ShowProgress(size_t position, const CInstallObject& item)
 {
-    const int count = static_cast<int>(app_.m_arrContinue.size());
+    const int count = static_cast<int>(queue_.m_arrContinue.size());
     const int number = static_cast<int>(position);
-    dialog_->SetItemLine(item.Title);
-    dialog_->SetCounterLine(Format(ResourceString(IDS_PROGRESS_COUNTER), number + 1, count));
-    dialog_->SetProgress(number * (100 / count));
+    window_->SetItemLine(item.Title);
+    window_->SetCounterLine(Format(ResourceString(IDS_PROGRESS_COUNTER), number + 1, count));
+    window_->SetProgress(number * (100 / count));
 }
 
 // Every item names its disk: an empty value is a folder "DISK." that the CD must have too.
 bool InstallRun::WaitForDisk(const std::wstring& disk)
 {
-    while (!FolderExists(DiskFolder(app_.m_strCDRoot, disk)))
+    while (!FolderExists(DiskFolder(start_.m_strCDRoot, disk)))
         if (!AskUnlessUserExits(Format(ResourceString(IDS_INSERT_CD), disk)))
             return false;
     return true;
@@ -297,16 +307,16 @@ bool InstallRun::EnterFolder(const std::wstring& folder, const std::wstring& dis
 // Giving up ends the run where it stands: no completion, the continuation file stays.
 bool InstallRun::AskUnlessUserExits(const std::wstring& text)
 {
-    dialog_->StopAnimation();
+    window_->StopAnimation();
     if (RetryUnlessUserExits(text)) {
-        dialog_->PlayAnimation();
+        window_->PlayAnimation();
         return true;
     }
     ReleaseImageStateAfterGivingUp();
-    dialog_.reset();
+    window_.reset();
     history_.RunEnded(HistoryEnd::GaveUp);
-    app_.m_runOutcome = RunOutcome::GaveUp;
-    app_.m_nRestartMode = RestartNone;
+    queue_.m_runOutcome = RunOutcome::GaveUp;
+    plan_.m_nRestartMode = RestartNone;
     return false;
 }
 
@@ -319,7 +329,7 @@ bool InstallRun::PrepareWorkCopy(const std::wstring& autoPath)
         workFolderUsable_ = false;
     if (!workFolderUsable_ || !IsContainedPath(autoPath))
         return false;
-    if (CopyTree(autoPath, app_.m_strCDRoot, kWorkFolder))
+    if (CopyTree(autoPath, start_.m_strCDRoot, kWorkFolder))
         return true;
     RemoveWorkCopy(autoPath);
     workFolderUsable_ = false;
@@ -329,7 +339,7 @@ bool InstallRun::PrepareWorkCopy(const std::wstring& autoPath)
 // The copy is the current folder while its installer runs: a folder in use cannot be removed.
 void InstallRun::RemoveWorkCopy(const std::wstring& autoPath)
 {
-    SetCurrentDirectoryW(app_.m_strCDRoot.c_str());
+    SetCurrentDirectoryW(start_.m_strCDRoot.c_str());
     DeleteTopFolder(autoPath, kWorkFolder);
 }
 
@@ -338,10 +348,10 @@ void InstallRun::RemoveWorkCopy(const std::wstring& autoPath)
 // The installer's exit code.
 DWORD InstallRun::WaitForInstaller(PROCESS_INFORMATION& process, int position)
 {
-    dialog_->SetInstallerThread(process.hThread);
+    window_->SetInstallerThread(process.hThread);
     DWORD exitCode = 0;
     while (GetExitCodeProcess(process.hProcess, &exitCode)) {
-        dialog_->PumpMessages();
+        window_->PumpMessages();
         if (WaitForSingleObject(process.hProcess, kind_.pollMilliseconds) != WAIT_TIMEOUT) {
             GetExitCodeProcess(process.hProcess, &exitCode);
             break;
@@ -351,7 +361,7 @@ DWORD InstallRun::WaitForInstaller(PROCESS_INFORMATION& process, int position)
             TerminateProcess(process.hProcess, 0);
         }
     }
-    dialog_->SetInstallerThread(nullptr);
+    window_->SetInstallerThread(nullptr);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return exitCode;
@@ -370,7 +380,7 @@ void InstallRun::RecordStop(int position)
 void InstallRun::PauseWithDialog(DWORD milliseconds)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(kPumpMilliseconds))
-        dialog_->PumpMessages();
+        window_->PumpMessages();
 }
 
 // Each file is replaced whole, and in an order that leaves a state a resume can use at every
@@ -379,15 +389,15 @@ void InstallRun::SaveResumeState(int startPosition, int inFlight)
 {
     if (kind_.copyNamedByContinuation)
         WriteCatalogueCopy();
-    WriteContinueFile(app_, StateAt(startPosition, inFlight));
+    WriteContinueFile(start_, StateAt(startPosition, inFlight));
     if (!kind_.copyNamedByContinuation)
         WriteCatalogueCopy();
     if (kind_.keepShortcutCurrent)
-        CreateStartupShortcut(app_);
+        CreateStartupShortcut(start_, machine_);
 }
 
 // The item has ended: a cut from now on resumes after it without naming it as cut off.
-void InstallRun::SaveItemEnded(int startPosition) { WriteContinueFile(app_, StateAt(startPosition, -1)); }
+void InstallRun::SaveItemEnded(int startPosition) { WriteContinueFile(start_, StateAt(startPosition, -1)); }
 
 void InstallRun::WriteCatalogueCopy()
 {
@@ -395,17 +405,17 @@ void InstallRun::WriteCatalogueCopy()
         return;
     kind_.writeCatalogueCopy(catalogue_, 0);
     uint32_t check = 0;
-    copyCheck_ = kind_.copyNamedByContinuation && ReadCheckedCopy(CatalogueCopyPath(app_), check) ? check : 0;
+    copyCheck_ = kind_.copyNamedByContinuation && ReadCheckedCopy(CatalogueCopyPath(start_), check) ? check : 0;
 }
 
 ResumeState InstallRun::StateAt(int startPosition, int inFlight) const
 {
     ResumeState state;
     state.run = kind_.history;
-    state.queue = app_.m_arrContinue;
+    state.queue = queue_.m_arrContinue;
     state.position = startPosition;
     state.inFlight = inFlight;
-    state.interrupted = app_.m_arrInterrupted;
+    state.interrupted = queue_.m_arrInterrupted;
     state.copyCheck = copyCheck_;
     return state;
 }
@@ -415,20 +425,19 @@ ResumeState InstallRun::StateAt(int startPosition, int inFlight) const
 bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item, int startPosition)
 {
     SaveResumeState(startPosition);
-    dialog_->DestroyWindow();
+    window_->DestroyWindow();
     // Under /NORESTART the caller restarts the machine and starts the program again.
-    bool accepted = app_.m_bNoRestart || AskSystemToRestart();
+    bool accepted = start_.m_bNoRestart || AskSystemToRestart();
     history_.RestartRequested(when, item.Title, startPosition, accepted);
     if (!accepted) {
-        dialog_ = std::make_unique<CDlgInstallProgress>(&stopRequest_);
-        dialog_->PlayAnimation();
+        OpenWindow();
         return false;
     }
     history_.RunEnded(HistoryEnd::Restarting);
-    app_.m_runOutcome = RunOutcome::Restarting;
-    app_.m_bRestartInitiated = true;
+    queue_.m_runOutcome = RunOutcome::Restarting;
+    plan_.m_bRestartInitiated = true;
     PostQuitMessage(18);
-    dialog_.reset();
+    window_.reset();
     return true;
 }
 
@@ -436,12 +445,12 @@ bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item,
 // may go too.
 void InstallRun::Complete()
 {
-    dialog_->SetProgress(100);
+    window_->SetProgress(100);
     PauseWithDialog(kCompletionPauseMilliseconds);
-    DeleteStartupShortcut(app_);
-    DeleteFileW(ContinueFilePath(app_).c_str());
+    DeleteStartupShortcut(machine_);
+    DeleteFileW(ContinueFilePath(start_).c_str());
     if (kind_.writeCatalogueCopy)
-        DeleteFileW(CatalogueCopyPath(app_).c_str());
+        DeleteFileW(CatalogueCopyPath(start_).c_str());
     ForgetRunUnderWay();
     if (kind_.useWorkFolder && workFolderUsable_)
         LeaveCleanupBatch();
@@ -451,31 +460,31 @@ void InstallRun::Complete()
 void InstallRun::LeaveCleanupBatch()
 {
     const wchar_t target[] = L"C:\\CBCDDEL.BAT";
-    CopyFileW((app_.m_strCDRoot + L"\\BIN\\CBCDDEL.BAT").c_str(), target, FALSE);
+    CopyFileW((start_.m_strCDRoot + L"\\BIN\\CBCDDEL.BAT").c_str(), target, FALSE);
     SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     WriteRunOnceCleanup(target);
 }
 
 void InstallRun::ReleaseImageStateAfterGivingUp()
 {
-    if (IsVistaOrWindows7(app_.m_nOSType) && Modes().CTOMode)
+    if (IsVistaOrWindows7(machine_.m_nOSType) && Modes().CTOMode)
         SetImageState(ImageStateRelease);
 }
 
 bool InstallRun::FinishRun(bool allPositionsDone)
 {
-    dialog_->DestroyWindow();
+    window_->DestroyWindow();
     SetPath(savedPath_);
-    if (kind_.prePostCommands && app_.m_bAuto && !catalogue_.PostInstallCommand.empty())
+    if (kind_.prePostCommands && start_.m_bAuto && !catalogue_.PostInstallCommand.empty())
         RunPreOrPostCommand(L"Post-install command", catalogue_.PostInstallDisk, catalogue_.PostInstallPath,
                             catalogue_.PostInstallCommand);
     bool agreedToRestart = DecideEndOfRunRestart();
     // A user who stopped the run is restarted only when just asked and agreed.
     if (stopRequest_ != StopNone && !agreedToRestart)
-        app_.m_nRestartMode = RestartNone;
-    if (allPositionsDone && IsVistaOrWindows7(app_.m_nOSType) && Modes().CTOMode)
-        RunCleanupTool(app_);
-    dialog_.reset();
+        plan_.m_nRestartMode = RestartNone;
+    if (allPositionsDone && IsVistaOrWindows7(machine_.m_nOSType) && Modes().CTOMode)
+        RunCleanupTool(start_, machine_);
+    window_.reset();
     RecordEnd(allPositionsDone);
     NameInterruptedItems();
     return stopRequest_ == StopNone;
@@ -486,27 +495,27 @@ bool InstallRun::FinishRun(bool allPositionsDone)
 bool InstallRun::DecideEndOfRunRestart()
 {
     bool agreed = false;
-    if (app_.m_nRestartMode == RestartRequested && !app_.m_bNoRestart) {
+    if (plan_.m_nRestartMode == RestartRequested && !start_.m_bNoRestart) {
         if (PromptString(MB_OKCANCEL | MB_ICONINFORMATION, IDS_RESTART_REMOVE_MEDIA) == IDCANCEL) {
-            app_.m_nRestartMode = RestartNone;
+            plan_.m_nRestartMode = RestartNone;
             history_.EndOfRunRestart(false, false);
             return false;
         }
-        app_.m_nBootDevice = BootDeviceNone;
+        plan_.m_nBootDevice = BootDeviceNone;
         agreed = true;
     }
     // Recorded only where it comes: a factory (CTO) machine gets no restart the user was not asked
     // for, and a stopped run none at all.
-    if (app_.m_nRestartMode != RestartNone && (agreed || (stopRequest_ == StopNone && !Modes().CTOMode)))
-        history_.EndOfRunRestart(app_.m_nRestartMode == ShutdownRequested, true);
+    if (plan_.m_nRestartMode != RestartNone && (agreed || (stopRequest_ == StopNone && !Modes().CTOMode)))
+        history_.EndOfRunRestart(plan_.m_nRestartMode == ShutdownRequested, true);
     return agreed;
 }
 
 // A stop that ends the run as soon as the installer has: no completion steps, and no restart.
 void InstallRun::EndStopped()
 {
-    app_.m_nRestartMode = RestartNone;
-    dialog_.reset();
+    plan_.m_nRestartMode = RestartNone;
+    window_.reset();
     RecordEnd(false);
     NameInterruptedItems();
 }
@@ -516,11 +525,11 @@ void InstallRun::RecordEnd(bool allPositionsDone)
 {
     if (stopRequest_ != StopNone) {
         history_.RunEnded(HistoryEnd::StoppedByUser);
-        app_.m_runOutcome = RunOutcome::StoppedByUser;
+        queue_.m_runOutcome = RunOutcome::StoppedByUser;
         return;
     }
-    app_.m_runOutcome = RunOutcome::Completed;
-    std::vector<std::wstring> notInstalled = TitlesAt(app_.m_arrInterrupted);
+    queue_.m_runOutcome = RunOutcome::Completed;
+    std::vector<std::wstring> notInstalled = TitlesAt(queue_.m_arrInterrupted);
     notInstalled.insert(notInstalled.end(), notStarted_.begin(), notStarted_.end());
     if (allPositionsDone && !notInstalled.empty())
         history_.RunEndedIncomplete(notInstalled);
@@ -531,10 +540,10 @@ void InstallRun::RecordEnd(bool allPositionsDone)
 // Items a cut came during may be half installed: the user is told which, to install them again.
 void InstallRun::NameInterruptedItems()
 {
-    if (app_.m_bSilent || app_.m_arrInterrupted.empty())
+    if (start_.m_bSilent || queue_.m_arrInterrupted.empty())
         return;
     std::wstring titles;
-    for (const std::wstring& title : TitlesAt(app_.m_arrInterrupted))
+    for (const std::wstring& title : TitlesAt(queue_.m_arrInterrupted))
         titles += (titles.empty() ? L"" : L"\n") + title;
     PromptString(MB_OK | MB_ICONINFORMATION, IDS_ITEMS_INTERRUPTED, titles);
 }
@@ -543,7 +552,7 @@ std::vector<std::wstring> InstallRun::TitlesAt(const IndexList& positions) const
 {
     std::vector<std::wstring> titles;
     for (unsigned position : positions)
-        titles.push_back(catalogue_.GetAt(app_.m_arrContinue[position]).Title);
+        titles.push_back(catalogue_.GetAt(queue_.m_arrContinue[position]).Title);
     return titles;
 }
 
@@ -574,7 +583,7 @@ std::wstring ToolSearchPath(const std::wstring& cdRoot, const std::wstring& tool
     return tool.substr(0, tool.rfind(L'\\')) + L";" + savedPath;
 }
 
-bool RunInstall(CInstallApp& app, const InstallRunKind& kind)
+bool RunInstall(const InstallRunRecords& records, const InstallRunKind& kind, const InstallProgressFactory& makeWindow)
 {
-    return InstallRun(app, kind).Run();
+    return InstallRun(records, kind, makeWindow).Run();
 }

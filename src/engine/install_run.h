@@ -4,13 +4,26 @@
 // item asks for one, and the state a resumed run needs written before every step that may end
 // in a restart.
 #include "engine/install_history.h"
+#include "engine/install_progress.h"
+#include "records/machine_record.h"
+#include "records/queue_record.h"
+#include "records/restart_plan.h"
+#include "records/start_record.h"
 
 #include <windows.h>
 
 #include <string>
 
-class CInstallApp;
 class CInstallObjectArray;
+
+// The records a run reads and keeps current: how the program was started, the machine, the
+// restart left for the end of the run, and the queue with what a resume reads of it.
+struct InstallRunRecords {
+    const StartRecord& start;
+    const MachineRecord& machine;
+    RestartPlan& plan;
+    QueueRecord& queue;
+};
 
 // What tells one run from another; everything else they do alike.
 struct InstallRunKind {
@@ -27,10 +40,10 @@ struct InstallRunKind {
     HistoryRun history;              // the kind the install history and the resume state name the run by
 };
 
-// Runs the install described by `kind`, fresh or resumed (app.m_bResumed). True when it ended
-// without a stop request or has asked the system to restart; false when the user stopped it or
-// gave up at a prompt.
-bool RunInstall(CInstallApp& app, const InstallRunKind& kind);
+// Runs the install described by `kind`, fresh or resumed (start.m_bResumed), in windows
+// `makeWindow` makes. True when it ended without a stop request or has asked the system to
+// restart; false when the user stopped it or gave up at a prompt.
+bool RunInstall(const InstallRunRecords& records, const InstallRunKind& kind, const InstallProgressFactory& makeWindow);
 
 // The folder the system runs copy each item into: "c:\KTLXTMP".
 extern const wchar_t kWorkFolder[];

@@ -3,7 +3,6 @@
 #include "engine/install_history.h"
 
 #include "engine/environment_file.h"
-#include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/files.h"
 #include "framework/prompt.h"
@@ -63,9 +62,9 @@ std::wstring CommandLineFor(const std::wstring& cdRoot, const std::wstring& comm
 }
 
 // Giving up in the middle of a system install ends it: the image state held for it is released.
-void ReleaseImageStateAfterGivingUp(const CInstallApp& app)
+void ReleaseImageStateAfterGivingUp(const MachineRecord& machine)
 {
-    if (IsVistaOrWindows7(app.m_nOSType) && Modes().CTOMode)
+    if (IsVistaOrWindows7(machine.m_nOSType) && Modes().CTOMode)
         SetImageState(ImageStateRelease);
 }
 
@@ -243,20 +242,20 @@ bool WaitWhileActive(HANDLE process, DWORD pollMilliseconds, DWORD limitMillisec
     return false;
 }
 
-bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std::wstring& disk,
-                const std::wstring& path, const std::wstring& command, const std::wstring& title, int showMode,
-                bool useConsoleLauncher)
+bool RunProcess(const StartRecord& start, const MachineRecord& machine, PROCESS_INFORMATION& process,
+                const std::wstring& disk, const std::wstring& path, const std::wstring& command,
+                const std::wstring& title, int showMode, bool useConsoleLauncher)
 {
     if (command.empty())
         return false;
-    std::wstring folder = WorkingFolder(app.m_strCDRoot, path);
-    if ((NeedsDiskCheck(disk) && !WaitForDisk(app.m_strCDRoot, disk, RetryUnlessUserExits)) ||
+    std::wstring folder = WorkingFolder(start.m_strCDRoot, path);
+    if ((NeedsDiskCheck(disk) && !WaitForDisk(start.m_strCDRoot, disk, RetryUnlessUserExits)) ||
         !EnterFolder(folder, disk, RetryUnlessUserExits)) {
-        ReleaseImageStateAfterGivingUp(app);
+        ReleaseImageStateAfterGivingUp(machine);
         SetLastError(ERROR_CANCELLED);
         return false;
     }
-    DWORD error = StartProcess(CommandLineFor(app.m_strCDRoot, command, useConsoleLauncher), folder, showMode,
+    DWORD error = StartProcess(CommandLineFor(start.m_strCDRoot, command, useConsoleLauncher), folder, showMode,
                                process);
     if (error == ERROR_SUCCESS)
         return true;
@@ -265,11 +264,11 @@ bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std:
     return false;
 }
 
-bool RunManualInstall(const CInstallApp& app, size_t itemIndex)
+bool RunManualInstall(const StartRecord& start, const OfferRecord& offer, size_t itemIndex)
 {
-    const CInstallObject& item = app.m_catalogue.GetAt(itemIndex);
-    std::wstring folder = app.m_strCDRoot + L"\\" + item.ManualPath;
-    if (!WaitForDisk(app.m_strCDRoot, item.ManualDisk, AskRetryOrCancel) ||
+    const CInstallObject& item = offer.m_catalogue.GetAt(itemIndex);
+    std::wstring folder = start.m_strCDRoot + L"\\" + item.ManualPath;
+    if (!WaitForDisk(start.m_strCDRoot, item.ManualDisk, AskRetryOrCancel) ||
         !EnterFolder(folder, item.ManualDisk, AskRetryOrCancel))
         return false;
     std::wstring command = NamesInstallProgram(item.ManualCommand) ? folder + L"\\" + item.ManualCommand
@@ -290,11 +289,11 @@ bool RunManualInstall(const CInstallApp& app, size_t itemIndex)
     return true;
 }
 
-bool RunCleanupTool(const CInstallApp& app)
+bool RunCleanupTool(const StartRecord& start, const MachineRecord& machine)
 {
-    std::wstring command = L"\"" + app.m_strCDRoot + L"\\" + kCleanupTool + L"\" i";
+    std::wstring command = L"\"" + start.m_strCDRoot + L"\\" + kCleanupTool + L"\" i";
     PROCESS_INFORMATION process;
-    if (!RunProcess(app, process, L"", L"", command, command, SW_SHOW, false))
+    if (!RunProcess(start, machine, process, L"", L"", command, command, SW_SHOW, false))
         return true;
     WaitWhileActive(process.hProcess, kCleanupPollMilliseconds, kCleanupLimitMilliseconds);
     CloseProcessHandles(process);

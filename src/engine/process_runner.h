@@ -2,11 +2,13 @@
 // Every command the catalogue names and every helper program of the CD is started from here:
 // the right disk of the CD set must be present, the working folder lies inside the CD, and a
 // start failure is told to the user in the program's words. Waiting is the caller's business.
+#include "records/machine_record.h"
+#include "records/offer_record.h"
+#include "records/start_record.h"
+
 #include <windows.h>
 
 #include <string>
-
-class CInstallApp;
 
 // Starts `command` inside the CD. `disk` names the folder "DISK.<disk>" of a CD set that must be
 // present (empty or all "0": no check); `path` is the working folder relative to the CD root (empty
@@ -16,17 +18,17 @@ class CInstallApp;
 // False for an empty command, when the user gave up at an insert-CD or folder prompt, or when the
 // process could not be started (the user has been told); the last error then tells which:
 // ERROR_CANCELLED for a user who gave up, else the system's reason.
-bool RunProcess(const CInstallApp& app, PROCESS_INFORMATION& process, const std::wstring& disk,
-                const std::wstring& path, const std::wstring& command, const std::wstring& title, int showMode,
-                bool useConsoleLauncher);
+bool RunProcess(const StartRecord& start, const MachineRecord& machine, PROCESS_INFORMATION& process,
+                const std::wstring& disk, const std::wstring& path, const std::wstring& command,
+                const std::wstring& title, int showMode, bool useConsoleLauncher);
 
 // Starts the manual installer of item `itemIndex` of the main catalogue, shown, without waiting.
 // False only when the user gave up at a prompt; a start failure is reported and still gives true.
-bool RunManualInstall(const CInstallApp& app, size_t itemIndex);
+bool RunManualInstall(const StartRecord& start, const OfferRecord& offer, size_t itemIndex);
 
 // Runs the CD's clean-up tool for the work folder and waits for it, five minutes at most.
 // True when the tool did not start, false after it ran.
-bool RunCleanupTool(const CInstallApp& app);
+bool RunCleanupTool(const StartRecord& start, const MachineRecord& machine);
 
 // Building blocks shared with the install runs.
 

@@ -1,6 +1,5 @@
 #include "engine/restart_step.h"
 
-#include "app/install_app.h"
 #include "records/program_exit.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
@@ -56,20 +55,20 @@ void ChooseFirmwareAccessLoadingTheDriver(int osCode, const std::wstring& cdRoot
         FirmwareAccessMethod() = LoadFirmwareDriver(osCode, cdRoot) ? FirmwareViaDriver : FirmwareNothingToDo;
 }
 
-void ApplyBootDeviceChange(const CInstallApp& app, const BootDeviceChange& change)
+void ApplyBootDeviceChange(const StartRecord& start, const MachineRecord& machine, const BootDeviceChange& change)
 {
     if (change.kind == BootDeviceChange::Tool)
-        RunBootTool(app, change.tool, change.number);
+        RunBootTool(start, machine, change.tool, change.number);
     else if (change.kind == BootDeviceChange::FirmwareRegister)
         Overrides().writeFirmwareBootRegister(static_cast<uint32_t>(change.number));
 }
 
 } // namespace
 
-BootDeviceChange PlanBootDeviceChange(const CInstallApp& app)
+BootDeviceChange PlanBootDeviceChange(const RestartPlan& plan, const OfferRecord& offer)
 {
-    const bool toCD = app.m_nBootDevice == BootDeviceCD && !app.m_catalogue.BootCDCommand.empty();
-    const bool toDiskette = app.m_nBootDevice == BootDeviceDiskette;
+    const bool toCD = plan.m_nBootDevice == BootDeviceCD && !offer.m_catalogue.BootCDCommand.empty();
+    const bool toDiskette = plan.m_nBootDevice == BootDeviceDiskette;
     BootDeviceChange change;
     if (!toCD && !toDiskette)
         return change;
@@ -92,10 +91,10 @@ std::wstring BootToolCommand(const std::wstring& cdRoot, BootTool tool, int numb
     return cdRoot + L"\\BIN\\" + row.fileName + row.fixedArguments + std::to_wstring(number);
 }
 
-void RunBootTool(const CInstallApp& app, BootTool tool, int number)
+void RunBootTool(const StartRecord& start, const MachineRecord& machine, BootTool tool, int number)
 {
     PROCESS_INFORMATION process;
-    if (!RunProcess(app, process, L"", L"BIN", BootToolCommand(app.m_strCDRoot, tool, number), RowOf(tool).fileName,
+    if (!RunProcess(start, machine, process, L"", L"BIN", BootToolCommand(start.m_strCDRoot, tool, number), RowOf(tool).fileName,
                     SW_HIDE, true))
         return;
     WaitWhileActive(process.hProcess, kToolPollMilliseconds, INFINITE);
@@ -103,22 +102,23 @@ void RunBootTool(const CInstallApp& app, BootTool tool, int number)
     CloseHandle(process.hProcess);
 }
 
-void RestartStep(CInstallApp& app)
+void RestartStep(const StartRecord& start, const MachineRecord& machine, const OfferRecord& offer,
+                 const RestartPlan& plan)
 {
-    if (app.m_nRestartMode == RestartNone)
+    if (plan.m_nRestartMode == RestartNone)
         return;
     // Under /NORESTART the caller restarts (or shuts down) the machine: no boot device, no
     // request. The restart the command-line modes make at every end is the caller's to make or
     // not; one the run asked for is due.
-    if (app.m_bNoRestart) {
-        if (app.m_nRestartMode != RestartByCommandLine)
+    if (start.m_bNoRestart) {
+        if (plan.m_nRestartMode != RestartByCommandLine)
             NoteProgramEnd(ProgramEnd::RestartDue);
         return;
     }
-    const bool shutdown = app.m_nRestartMode == ShutdownRequested;
+    const bool shutdown = plan.m_nRestartMode == ShutdownRequested;
     if (shutdown)
         PromptString(MB_OK, IDS_SHUTDOWN_NOTICE);
-    const bool ntFamily = IsNTFamily(app.m_nOSType);
+    const bool ntFamily = IsNTFamily(machine.m_nOSType);
     // Without the right to change firmware settings the boot device cannot be set: the user
     // changes it by hand before restarting.
     if (ntFamily && !EnablePrivilege(L"SeSystemEnvironmentPrivilege")) {
@@ -127,8 +127,8 @@ void RestartStep(CInstallApp& app)
         return;
     }
     if (!BootToolNamed())
-        ChooseFirmwareAccessLoadingTheDriver(app.m_nOSType, app.m_strCDRoot);
-    ApplyBootDeviceChange(app, PlanBootDeviceChange(app));
+        ChooseFirmwareAccessLoadingTheDriver(machine.m_nOSType, start.m_strCDRoot);
+    ApplyBootDeviceChange(start, machine, PlanBootDeviceChange(plan, offer));
     if (FirmwareDriverLoaded())
         UnloadFirmwareDriver();
     if (ntFamily)

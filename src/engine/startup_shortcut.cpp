@@ -1,6 +1,5 @@
 #include "engine/startup_shortcut.h"
 
-#include "app/install_app.h"
 #include "framework/files.h"
 #include "platform/os_version.h"
 
@@ -93,12 +92,12 @@ std::wstring StartupShortcutPath(int osType)
     return StartupFolder(osType) + L"\\" + kShortcutName + L".lnk";
 }
 
-bool CreateStartupShortcut(const CInstallApp& app)
+bool CreateStartupShortcut(const StartRecord& start, const MachineRecord& machine)
 {
     // Under /NORESTART the caller starts the program again after its restart.
-    if (app.m_bNoRestart)
+    if (start.m_bNoRestart)
         return false;
-    std::wstring linkPath = StartupShortcutPath(app.m_nOSType);
+    std::wstring linkPath = StartupShortcutPath(machine.m_nOSType);
     HRESULT initialised = CoInitialize(nullptr);
     if (initialised != S_OK) {
         // Already initialised here: balance the count and leave the thread as it was.
@@ -106,12 +105,12 @@ bool CreateStartupShortcut(const CInstallApp& app)
             CoUninitialize();
         return false;
     }
-    bool saved = ReplaceShortcut(linkPath, app.m_strCDExePath);
+    bool saved = ReplaceShortcut(linkPath, start.m_strCDExePath);
     CoUninitialize();
     return saved;
 }
 
-bool DeleteStartupShortcut(const CInstallApp& app)
+bool DeleteStartupShortcut(const MachineRecord& machine)
 {
-    return DeleteFileW(StartupShortcutPath(app.m_nOSType).c_str()) != FALSE;
+    return DeleteFileW(StartupShortcutPath(machine.m_nOSType).c_str()) != FALSE;
 }

@@ -1,7 +1,5 @@
 #include "engine/system_install_runs.h"
 
-#include "app/install_app.h"
-#include "engine/install_run.h"
 #include "scripts/catalogue_writer.h"
 
 namespace {
@@ -28,15 +26,18 @@ InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCata
 
 // The silent run's queue indexes its whole automatic-install catalogue, so every copy it leaves
 // holds that whole catalogue: whichever way the program resumes, the indexes find their items.
-bool RunSilentSystemInstall(CInstallApp& app)
+bool RunSilentSystemInstall(const InstallRunRecords& records, const InstallProgressFactory& makeWindow)
 {
-    return RunInstall(app, SystemInstallKind(app.m_autoInstallCatalogue, WriteSilentCatalogue, HistoryRun::Silent));
+    return RunInstall(records,
+                      SystemInstallKind(records.queue.m_autoInstallCatalogue, WriteSilentCatalogue, HistoryRun::Silent),
+                      makeWindow);
 }
 
-bool RunCustomSystemInstall(CInstallApp& app)
+bool RunCustomSystemInstall(const InstallRunRecords& records, const InstallProgressFactory& makeWindow)
 {
-    InstallRunKind kind = SystemInstallKind(app.m_continuationCatalogue, WriteWorkCatalogue, HistoryRun::Custom);
+    InstallRunKind kind =
+        SystemInstallKind(records.queue.m_continuationCatalogue, WriteWorkCatalogue, HistoryRun::Custom);
     // Its queue indexes the copy: a resume must find the copy the queue was saved with.
     kind.copyNamedByContinuation = true;
-    return RunInstall(app, kind);
+    return RunInstall(records, kind, makeWindow);
 }

@@ -107,7 +107,7 @@ DisketteFlow::ToolOutcome DisketteFlow::RunFloppyPrepTool()
     const std::wstring command = L"\"" + m_app.m_strCDRoot + L"\\BIN\\" + kFloppyPrepTool + L"\"";
     const int show = m_app.m_nOSType == OSWin95 ? SW_SHOW : SW_HIDE;
     PROCESS_INFORMATION process;
-    if (!RunProcess(m_app, process, L"0", L"BIN", command, kFloppyPrepTool, show, false))
+    if (!RunProcess(m_app, m_app, process, L"0", L"BIN", command, kFloppyPrepTool, show, false))
         return ToolOutcome::Failed;
     DWORD exitCode = STILL_ACTIVE;
     for (;;) {

@@ -1,16 +1,22 @@
 #include "ui/install_progress_dialog.h"
 
-#include "app/install_app.h"
-#include "engine/startup_shortcut.h"
 #include "ui/cancel_install_dialog.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
 #include "resources/progress_ids.h"
 #include "resources/string_ids.h"
 
 #include <algorithm>
 
 namespace {
+
+std::wstring ProgramTitle()
+{
+    CWinApp* app = CWinApp::Current();
+    return app ? app->m_strTitle : std::wstring();
+}
+
 // Vertical centre of each control as a fraction of the client height, whatever the size.
 struct ControlPlace {
     int id;
@@ -22,8 +28,8 @@ const ControlPlace kControlPlaces[] = {
 };
 } // namespace
 
-CDlgInstallProgress::CDlgInstallProgress(int* stopRequest)
-    : CDialog(IDD_INSTALL_PROGRESS), m_pStopRequest(stopRequest)
+CDlgInstallProgress::CDlgInstallProgress(StopChannel stop, bool maximised)
+    : CDialog(IDD_INSTALL_PROGRESS), m_stop(std::move(stop)), m_bMaximised(maximised)
 {
     // Shown by the placement OnInitDialog gives it.
     Create(nullptr);
@@ -117,12 +123,12 @@ void CDlgInstallProgress::PlaceWindow()
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof(placement);
     GetWindowPlacement(m_hWnd, &placement);
-    if (CInstallApp::Get().m_bNoMaximize) {
-        placement.flags = WPF_SETMINPOSITION;
-        placement.showCmd = SW_SHOWNORMAL;
-    } else {
+    if (m_bMaximised) {
         placement.flags = WPF_RESTORETOMAXIMIZED;
         placement.showCmd = SW_SHOWMAXIMIZED;
+    } else {
+        placement.flags = WPF_SETMINPOSITION;
+        placement.showCmd = SW_SHOWNORMAL;
     }
     SetWindowPlacement(m_hWnd, &placement);
 }
@@ -138,18 +144,17 @@ void CDlgInstallProgress::OnCancel()
     m_bAskingToStop = true;
     INT_PTR answer = CDlgCancelInstall().DoModal(m_hWnd);
     m_bAskingToStop = false;
-    CInstallApp& app = CInstallApp::Get();
     if (answer == CDlgCancelInstall::StopNow) {
         // The installer stays held: the run ends it.
         RaiseStopRequest(StopNow);
         DestroyWindow();
-        DeleteStartupShortcut(app);
+        TellStopAsked();
         return;
     }
     if (answer == CDlgCancelInstall::StopAfterItem) {
         RaiseStopRequest(StopAfterItem);
-        SetText(Format(ResourceString(IDS_PROGRESS_STOPPING_CAPTION), app.m_strTitle));
-        DeleteStartupShortcut(app);
+        SetText(Format(ResourceString(IDS_PROGRESS_STOPPING_CAPTION), ProgramTitle()));
+        TellStopAsked();
     }
     if (suspended)
         ResumeThread(m_hInstallerThread);
@@ -173,12 +178,25 @@ void CDlgInstallProgress::OnSize(UINT type, int width, int height)
 
 void CDlgInstallProgress::RaiseStopRequest(int request)
 {
-    if (m_pStopRequest)
-        *m_pStopRequest = std::max(*m_pStopRequest, request);
+    if (m_stop.request)
+        *m_stop.request = std::max(*m_stop.request, request);
+}
+
+void CDlgInstallProgress::TellStopAsked()
+{
+    if (m_stop.stopAsked)
+        m_stop.stopAsked();
 }
 
 void CDlgInstallProgress::BringToFront()
 {
     if (IsWindow() && GetForegroundWindow() != m_hWnd)
         SetForegroundWindow(m_hWnd);
+}
+
+InstallProgressFactory InstallProgressWindows(const StartRecord& start)
+{
+    return [&start](const StopChannel& stop) -> std::unique_ptr<InstallProgress> {
+        return std::make_unique<CDlgInstallProgress>(stop, !start.m_bNoMaximize);
+    };
 }

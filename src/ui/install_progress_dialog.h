@@ -1,36 +1,30 @@
 #pragma once
 // The window an install run shows while it works: the item, an "n of m" counter, a progress
 // bar, a looping animation and Cancel. The run owns it and drives it from its own loop; Cancel
-// answers through the run's stop request.
+// asks the stop question and answers through the run's stop channel.
+#include "engine/install_progress.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
+#include "records/start_record.h"
 
 #include <string>
 
-// The run's stop request; it only ever moves upward.
-enum StopRequest { StopNone = 0, StopAfterItem = 1, StopNow = 2 };
-
-class CDlgInstallProgress : public CDialog {
+class CDlgInstallProgress : public CDialog, public InstallProgress {
 public:
-    // Creates the window and shows it, maximised unless the program was started with "/NB";
-    // `stopRequest` belongs to the run and outlives the dialog.
-    explicit CDlgInstallProgress(int* stopRequest);
+    // Creates the window and shows it, maximised or as the template has it.
+    CDlgInstallProgress(StopChannel stop, bool maximised);
     ~CDlgInstallProgress() override;
 
-    // The installer's main thread, suspended while the stop question is open; may be null. The
-    // dialog keeps a copy of the handle, so the run may close its own at any time.
-    void SetInstallerThread(HANDLE thread);
-    // False when the window no longer exists.
-    bool SetItemLine(const std::wstring& text);
-    void SetCounterLine(const std::wstring& text);
-    // Clamped to 0..100.
-    void SetProgress(int percent);
-    void PlayAnimation();
-    void StopAnimation();
-    // Processes the waiting messages and then the application's idle work, keeping the window in
-    // front; false when the application is quitting (WM_QUIT is posted again for the caller).
-    bool PumpMessages();
-    void DestroyWindow();
+    // The installer's thread is suspended while the stop question is open.
+    void SetInstallerThread(HANDLE thread) override;
+    bool SetItemLine(const std::wstring& text) override;
+    void SetCounterLine(const std::wstring& text) override;
+    void SetProgress(int percent) override;
+    void PlayAnimation() override;
+    void StopAnimation() override;
+    // Keeps the window in front meanwhile.
+    bool PumpMessages() override;
+    void DestroyWindow() override;
 
 protected:
     bool OnInitDialog() override;
@@ -42,6 +36,7 @@ protected:
 private:
     void PlaceWindow();
     void RaiseStopRequest(int request);
+    void TellStopAsked();
     void BringToFront();
 
     CStatic m_stcItemLine;
@@ -50,7 +45,11 @@ private:
     CProgressCtrl m_progress;
     std::wstring m_strItemLine;
     std::wstring m_strCounterLine;
-    int* m_pStopRequest;
+    StopChannel m_stop;
+    bool m_bMaximised;
     HANDLE m_hInstallerThread = nullptr;
     bool m_bAskingToStop = false;
 };
+
+// The windows of the runs of this start: maximised unless it was started with "/NB".
+InstallProgressFactory InstallProgressWindows(const StartRecord& start);

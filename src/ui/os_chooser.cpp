@@ -42,7 +42,7 @@ void StartChooserProgram(CInstallApp& app)
     SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     app.m_strCDRoot = app.m_strTempPath.substr(0, app.m_strTempPath.size() - 1);
     PROCESS_INFORMATION process;
-    if (RunProcess(app, process, L"", L"\\", L"\"" + copy + L"\"", L"", SW_SHOWNORMAL, true)) {
+    if (RunProcess(app, app, process, L"", L"\\", L"\"" + copy + L"\"", L"", SW_SHOWNORMAL, true)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

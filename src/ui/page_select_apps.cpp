@@ -30,6 +30,21 @@ constexpr int kRequirementChecked = 2;
 
 int StateImageOf(UINT state) { return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12); }
 
+int StateImageOf(CheckMark mark)
+{
+    switch (mark) {
+    case CheckMark::Checked:
+        return CCheckListCtrl::kChecked;
+    case CheckMark::GreyUnchecked:
+        return CCheckListCtrl::kGreyUnchecked;
+    case CheckMark::GreyChecked:
+        return CCheckListCtrl::kGreyChecked;
+    case CheckMark::Unchecked:
+        break;
+    }
+    return CCheckListCtrl::kUnchecked;
+}
+
 } // namespace
 
 CPageSelectApps::CPageSelectApps() : CWizardPage(IDD_SELECT_APPS) { EnableContextHelp(); }
@@ -54,27 +69,6 @@ unsigned CPageSelectApps::ItemIndexOfRow(int row) const { return Catalogue().Cur
 
 const CInstallObject& CPageSelectApps::ItemOfRow(int row) const { return Catalogue().GetAt(ItemIndexOfRow(row)); }
 
-int CPageSelectApps::RowOfItem(unsigned itemIndex) const
-{
-    return itemIndex < m_rowOfItem.size() ? m_rowOfItem[itemIndex] : -1;
-}
-
-bool CPageSelectApps::IsBelowThreshold(const CInstallObject& item) const
-{
-    return IsAutomaticInstall() && item.Level < m_nLevelThreshold;
-}
-
-int CPageSelectApps::InitialStateImage(const CInstallObject& item) const
-{
-    if (IsBelowThreshold(item))
-        return CCheckListCtrl::kGreyUnchecked;
-    if (item.AutoCommand.empty())
-        return item.Factory ? CCheckListCtrl::kGreyChecked : CCheckListCtrl::kGreyUnchecked;
-    bool checked = m_pApp->m_nInstallType == InstallApps ? item.Selected
-                                                          : IsBuilder() && item.MinimumSelected;
-    return checked ? CCheckListCtrl::kChecked : CCheckListCtrl::kUnchecked;
-}
-
 int CPageSelectApps::FirstSelectedOrFocusedRow() const
 {
     int selected = m_listItems.GetNextRow(-1, LVNI_SELECTED);
@@ -88,7 +82,7 @@ DWORD CPageSelectApps::WizardButtons() const
 {
     if (IsManualInstall())
         return PSWIZB_BACK | PSWIZB_FINISH;
-    if (m_nCheckedRows < 1)
+    if (m_checks.CheckedCount() < 1)
         return PSWIZB_BACK;
     return IsWinPECustom() ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT;
 }
@@ -97,7 +91,6 @@ bool CPageSelectApps::OnInitDialog()
 {
     m_strSavedNextCaption = m_pWizard->GetItemText(ID_WIZNEXT);
     m_nLevelThreshold = InstallStartLevel(Catalogue());
-    m_nCheckedRows = 0;
     m_bCheckBoxes = !IsManualInstall();
     Catalogue().CurrentList = IsBuilder() ? ListKind::Visible : ListKind::Manual;
 
@@ -154,7 +147,9 @@ void CPageSelectApps::PrepareVersionPane()
 void CPageSelectApps::FillRows()
 {
     const IndexList& rows = Catalogue().Current();
-    m_rowOfItem.assign(Catalogue().GetSize(), -1);
+    m_checks = ItemChoiceRules(Catalogue(), rows,
+                               IsBuilder() ? ItemChoiceKind::ConfigurationBuilder : ItemChoiceKind::AutomaticInstall,
+                               m_nLevelThreshold);
     int widest = 0;
     for (unsigned itemIndex : rows) {
         const CInstallObject& item = Catalogue().GetAt(itemIndex);
@@ -162,16 +157,13 @@ void CPageSelectApps::FillRows()
     }
     m_listItems.InsertColumn(0, L"", widest + ExtraWidth(m_bCheckBoxes));
 
-    m_bFillingRows = true;
+    m_bDrawingRows = true;
     for (size_t row = 0; row < rows.size(); ++row) {
         const CInstallObject& item = Catalogue().GetAt(rows[row]);
-        int image = m_bCheckBoxes ? InitialStateImage(item) : 0;
+        int image = m_bCheckBoxes ? StateImageOf(m_checks.MarkOf(static_cast<int>(row))) : 0;
         m_listItems.InsertRow(static_cast<int>(row), item.Title, rows[row], image);
-        m_rowOfItem[rows[row]] = static_cast<int>(row);
-        if (image == CCheckListCtrl::kChecked)
-            ++m_nCheckedRows;
     }
-    m_bFillingRows = false;
+    m_bDrawingRows = false;
 }
 
 void CPageSelectApps::PrepareRequirementsList()
@@ -217,11 +209,8 @@ void CPageSelectApps::FillRequirements()
                                    widest + ExtraWidth(m_bCheckBoxes));
     for (size_t entry = 0; entry < required.size(); ++entry) {
         int image = 0;
-        if (m_bCheckBoxes) {
-            int row = RowOfItem(required[entry]);
-            bool checked = row >= 0 && m_listItems.GetStateImage(row) == CCheckListCtrl::kChecked;
-            image = checked ? kRequirementChecked : kRequirementBlank;
-        }
+        if (m_bCheckBoxes)
+            image = m_checks.IsItemChecked(required[entry]) ? kRequirementChecked : kRequirementBlank;
         m_listRequirements.InsertRow(static_cast<int>(entry), entryText(required[entry]), required[entry], image);
     }
     m_listRequirements.SetRowState(0, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -298,13 +287,13 @@ bool CPageSelectApps::OnButtonClicked(int id)
 {
     switch (id) {
     case IDC_CLEAR_CHECKS:
-        ClearChecks();
+        DrawConfiguration(m_checks.ClearChecks());
         return true;
     case IDC_DEFAULT_CONFIGURATION:
-        CheckDefaultConfiguration();
+        DrawConfiguration(m_checks.CheckDefaultConfiguration());
         return true;
     case IDC_MINIMUM_CONFIGURATION:
-        CheckMinimumConfiguration();
+        DrawConfiguration(m_checks.CheckMinimumConfiguration());
         return true;
     case IDC_INSTALL_ITEM:
         InstallCurrentRow();
@@ -335,7 +324,7 @@ bool CPageSelectApps::OnNotify(NMHDR* header, LRESULT& result)
 
 void CPageSelectApps::OnItemChanged(const NMLISTVIEW& change)
 {
-    if (m_bFillingRows || !(change.uChanged & LVIF_STATE) || change.iItem < 0)
+    if (m_bDrawingRows || !(change.uChanged & LVIF_STATE) || change.iItem < 0)
         return;
     int row = change.iItem;
     int current = -1;
@@ -343,12 +332,9 @@ void CPageSelectApps::OnItemChanged(const NMLISTVIEW& change)
     if (imageChanged && m_bCheckBoxes) {
         int image = StateImageOf(change.uNewState);
         if (image == CCheckListCtrl::kChecked)
-            OnRowChecked(row);
+            DrawChecks(m_checks.Check(row));
         else if (image == CCheckListCtrl::kUnchecked)
             OnRowUnchecked(row);
-        // The check that started the loop shows the outcome once the loop has ended.
-        if (m_bCheckingAlong)
-            return;
         m_pWizard->SetWizardButtons(WizardButtons());
         current = FirstSelectedOrFocusedRow();
     }
@@ -358,74 +344,42 @@ void CPageSelectApps::OnItemChanged(const NMLISTVIEW& change)
         ShowRow(current);
 }
 
-void CPageSelectApps::OnRowChecked(int row)
-{
-    ++m_nCheckedRows;
-    const CInstallObject& item = ItemOfRow(row);
-    if (m_bCheckExclusions) {
-        std::vector<unsigned> conflicts = CheckedExclusions(item);
-        if (!conflicts.empty()) {
-            PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_EXCLUDED_WITH, item.Title, TitlesOf(conflicts));
-            // The message asks the user to deselect the others first: the new check is refused.
-            UncheckSilently(row);
-            return;
-        }
-    }
-    // Pushed in reverse, so that the first dependency and its own dependencies come first.
-    for (auto required = item.DependsOn.rbegin(); required != item.DependsOn.rend(); ++required) {
-        int requiredRow = RowOfItem(*required);
-        if (requiredRow >= 0 && !Catalogue().GetAt(*required).AutoCommand.empty())
-            m_rowsToCheck.push_back(requiredRow);
-    }
-    if (!m_bCheckingAlong)
-        CheckRowsAlong();
-}
-
-void CPageSelectApps::CheckRowsAlong()
-{
-    if (m_rowsToCheck.empty())
-        return;
-    // Each check raises the notification that pushes its own dependencies; taking them from this
-    // one loop, rather than checking them inside the notification, keeps a long chain from
-    // nesting one window message per link. The list repaints once, when the chain is done, by
-    // itself: switching its redrawing off and on around the loop costs more than it saves.
-    m_bCheckingAlong = true;
-    while (!m_rowsToCheck.empty()) {
-        int row = m_rowsToCheck.back();
-        m_rowsToCheck.pop_back();
-        // Grey rows cannot be chosen here, not even along with another item.
-        if (m_listItems.GetStateImage(row) == CCheckListCtrl::kUnchecked)
-            m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
-    }
-    m_bCheckingAlong = false;
-}
-
 void CPageSelectApps::OnRowUnchecked(int row)
 {
-    const CInstallObject& item = ItemOfRow(row);
-    std::vector<unsigned> requiring = CheckedRequiredByClosure(ItemIndexOfRow(row));
-    if (!requiring.empty()) {
-        if (m_bAskBeforeRemovingRequired) {
-            int answer = PromptString(MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, IDS_ITEM_REQUIRED_BY, item.Title,
-                                      TitlesOf(requiring));
-            if (answer == IDCANCEL)
-                m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
-        } else if (!m_bSilent) {
-            m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
-        }
-    }
-    --m_nCheckedRows;
+    std::vector<unsigned> requiring = m_checks.Uncheck(row);
+    if (requiring.empty())
+        return;
+    int answer = PromptString(MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, IDS_ITEM_REQUIRED_BY, ItemOfRow(row).Title,
+                              TitlesOf(requiring));
+    // Keeping the item checks it again under the rules, so what it needs comes back along.
+    if (answer == IDCANCEL)
+        DrawChecks(m_checks.Check(row));
 }
 
-void CPageSelectApps::UncheckSilently(int row)
+void CPageSelectApps::DrawChecks(const CheckMarkChanges& changes)
 {
-    bool ask = m_bAskBeforeRemovingRequired;
-    bool silent = m_bSilent;
-    m_bAskBeforeRemovingRequired = false;
-    m_bSilent = true;
-    m_listItems.SetStateImage(row, CCheckListCtrl::kUnchecked);
-    m_bAskBeforeRemovingRequired = ask;
-    m_bSilent = silent;
+    // One state image per change, as the rules set them; a long chain of dependencies nests no
+    // window messages, and the list repaints once, when the chain is drawn, by itself.
+    m_bDrawingRows = true;
+    for (const CheckMarkChange& change : changes) {
+        if (!change.excludedBy.empty())
+            PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_EXCLUDED_WITH, ItemOfRow(change.row).Title,
+                         TitlesOf(change.excludedBy));
+        m_listItems.SetStateImage(change.row, StateImageOf(change.mark));
+    }
+    m_bDrawingRows = false;
+}
+
+void CPageSelectApps::DrawConfiguration(const CheckMarkChanges& changes)
+{
+    DrawChecks(changes);
+    // A configuration button that changed no row leaves the page as it was.
+    if (changes.empty())
+        return;
+    m_pWizard->SetWizardButtons(WizardButtons());
+    int current = FirstSelectedOrFocusedRow();
+    if (current >= 0)
+        ShowRow(current);
 }
 
 std::wstring CPageSelectApps::TitlesOf(const std::vector<unsigned>& items) const
@@ -434,83 +388,6 @@ std::wstring CPageSelectApps::TitlesOf(const std::vector<unsigned>& items) const
     for (unsigned itemIndex : items)
         text += L"     " + Catalogue().GetAt(itemIndex).Title + L"\n";
     return text;
-}
-
-std::vector<unsigned> CPageSelectApps::CheckedExclusions(const CInstallObject& item) const
-{
-    std::vector<unsigned> checked;
-    for (unsigned excluded : item.ExcludedWith) {
-        int row = RowOfItem(excluded);
-        if (row >= 0 && m_listItems.GetStateImage(row) == CCheckListCtrl::kChecked)
-            checked.push_back(excluded);
-    }
-    return checked;
-}
-
-std::vector<unsigned> CPageSelectApps::CheckedRequiredByClosure(unsigned itemIndex) const
-{
-    std::vector<unsigned> gathered;
-    std::vector<unsigned> pending = {itemIndex};
-    while (!pending.empty()) {
-        unsigned from = pending.back();
-        pending.pop_back();
-        for (unsigned requiring : Catalogue().GetAt(from).RequiredBy) {
-            int row = RowOfItem(requiring);
-            if (row < 0 || m_listItems.GetStateImage(row) != CCheckListCtrl::kChecked ||
-                std::find(gathered.begin(), gathered.end(), requiring) != gathered.end())
-                continue;
-            gathered.push_back(requiring);
-            pending.push_back(requiring);
-        }
-    }
-    return gathered;
-}
-
-void CPageSelectApps::SetWarnings(bool on)
-{
-    m_bAskBeforeRemovingRequired = on;
-    m_bCheckExclusions = on;
-}
-
-bool CPageSelectApps::IsClearable(int row) const
-{
-    const CInstallObject& item = ItemOfRow(row);
-    return !item.AutoCommand.empty() && !IsBelowThreshold(item);
-}
-
-void CPageSelectApps::ClearChecks()
-{
-    m_bSilent = true;
-    SetWarnings(false);
-    for (int row = 0; row < m_listItems.GetRowCount(); ++row)
-        if (IsClearable(row))
-            m_listItems.SetStateImage(row, CCheckListCtrl::kUnchecked);
-    SetWarnings(true);
-    m_bSilent = false;
-}
-
-void CPageSelectApps::CheckDefaultConfiguration()
-{
-    SetWarnings(false);
-    ClearChecks();
-    // Every row is clear now; unchecking again would only take back what the factory items
-    // checked along as their dependencies.
-    for (int row = 0; row < m_listItems.GetRowCount(); ++row)
-        if (IsClearable(row) && ItemOfRow(row).Factory)
-            m_listItems.SetStateImage(row, CCheckListCtrl::kChecked);
-}
-
-void CPageSelectApps::CheckMinimumConfiguration()
-{
-    m_bSilent = true;
-    SetWarnings(false);
-    for (int row = 0; row < m_listItems.GetRowCount(); ++row) {
-        const CInstallObject& item = ItemOfRow(row);
-        if (!item.AutoCommand.empty())
-            m_listItems.SetStateImage(row, item.Minimum ? CCheckListCtrl::kChecked : CCheckListCtrl::kUnchecked);
-    }
-    SetWarnings(true);
-    m_bSilent = false;
 }
 
 void CPageSelectApps::InstallCurrentRow()
@@ -522,7 +399,7 @@ void CPageSelectApps::InstallCurrentRow()
         if (withOperatingSystem && (item.OS || item.ManualCommand.empty()))
             PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_INSTALLED_WITH_OS);
         else
-            RunManualInstall(*m_pApp, ItemIndexOfRow(row));
+            RunManualInstall(*m_pApp, *m_pApp, ItemIndexOfRow(row));
     }
     DeleteStartupShortcut(*m_pApp);
 }
@@ -539,7 +416,7 @@ void CPageSelectApps::StoreChecks()
     if (!m_bCheckBoxes || !m_listItems.IsWindow())
         return;
     for (int row = 0; row < m_listItems.GetRowCount(); ++row) {
-        bool checked = m_listItems.GetStateImage(row) == CCheckListCtrl::kChecked;
+        bool checked = m_checks.MarkOf(row) == CheckMark::Checked;
         CInstallObject& item = Catalogue().GetAt(ItemIndexOfRow(row));
         if (m_pApp->m_nInstallType == InstallApps)
             item.Selected = checked;

@@ -6,6 +6,7 @@
 #include "framework/controls.h"
 #include "framework/list_ctrl.h"
 #include "ui/check_list_ctrl.h"
+#include "ui/item_choice_rules.h"
 #include "ui/wizard_page.h"
 
 #include <string>
@@ -40,9 +41,6 @@ private:
 
     unsigned ItemIndexOfRow(int row) const;
     const CInstallObject& ItemOfRow(int row) const;
-    int RowOfItem(unsigned itemIndex) const;
-    bool IsBelowThreshold(const CInstallObject& item) const;
-    int InitialStateImage(const CInstallObject& item) const;
     int FirstSelectedOrFocusedRow() const;
     DWORD WizardButtons() const;
 
@@ -54,19 +52,11 @@ private:
     void ShowRow(int row);
 
     void OnItemChanged(const NMLISTVIEW& change);
-    void OnRowChecked(int row);
     void OnRowUnchecked(int row);
-    void CheckRowsAlong();
-    void UncheckSilently(int row);
+    void DrawChecks(const CheckMarkChanges& changes);
+    void DrawConfiguration(const CheckMarkChanges& changes);
     std::wstring TitlesOf(const std::vector<unsigned>& items) const;
-    std::vector<unsigned> CheckedExclusions(const CInstallObject& item) const;
-    std::vector<unsigned> CheckedRequiredByClosure(unsigned itemIndex) const;
 
-    void SetWarnings(bool on);
-    bool IsClearable(int row) const;
-    void ClearChecks();
-    void CheckDefaultConfiguration();
-    void CheckMinimumConfiguration();
     void InstallCurrentRow();
     void WriteIniFile();
     void StoreChecks();
@@ -77,20 +67,13 @@ private:
     std::wstring m_strHeading;
     CImageList m_stateImages;
     CImageList m_requirementImages;
-    int m_nCheckedRows = 0;
     int m_nVersionLinesThatFit = 0;
     bool m_bCheckBoxes = true;
-    bool m_bAskBeforeRemovingRequired = true;
-    bool m_bCheckExclusions = true;
-    bool m_bSilent = false;
     std::wstring m_strSavedNextCaption;
 
     int m_nLevelThreshold = 1;
-    // Row of each catalogue item, -1 for an item that has none.
-    std::vector<int> m_rowOfItem;
-    // Dependencies waiting to be checked along, and whether a loop is taking them.
-    std::vector<int> m_rowsToCheck;
-    bool m_bCheckingAlong = false;
-    // Rows being inserted are not the user's changes.
-    bool m_bFillingRows = false;
+    // The rows' check boxes and the rules they follow; the list only shows them.
+    ItemChoiceRules m_checks;
+    // Rows being inserted, and marks the rules set, are not the user's changes.
+    bool m_bDrawingRows = false;
 };

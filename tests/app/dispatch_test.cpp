@@ -86,9 +86,9 @@ protected:
         state.position = 1;
         switch (left) {
         case Left::Nothing: return;
-        case Left::ShortcutOnly: ASSERT_TRUE(CreateStartupShortcut(app)); return;
+        case Left::ShortcutOnly: ASSERT_TRUE(CreateStartupShortcut(app, app)); return;
         case Left::StateLost:
-            ASSERT_TRUE(CreateStartupShortcut(app));
+            ASSERT_TRUE(CreateStartupShortcut(app, app));
             NoteRunUnderWay(HistoryRun::Applications);
             return;
         case Left::ApplicationsState:
@@ -117,13 +117,13 @@ protected:
             bytes[6] = '2';  // the position: ",0,1,2,2"
             WriteFileBytes(ContinueFilePath(app), bytes);
         }
-        ASSERT_TRUE(CreateStartupShortcut(app));
+        ASSERT_TRUE(CreateStartupShortcut(app, app));
     }
 
     // Start-up's last stages: the state read back, the one dispatch.
     void StartAutomatically()
     {
-        ReadResumeState(app);
+        ReadResumeState(app, app, app, app.m_catalogue);
         app.DispatchRun();
     }
 

@@ -304,7 +304,7 @@ TEST_F(StartupStages, CleanUpKeepsTheShortcutOnlyForAPendingRestart)
         SCOPED_TRACE(restartInitiated);
         WriteFileBytes(copy, "copy");
         WriteConfigValue(L"CDRoot", cd.path());
-        ASSERT_TRUE(CreateStartupShortcut(app));
+        ASSERT_TRUE(CreateStartupShortcut(app, app));
         app.m_bRestartInitiated = restartInitiated;
         size_t pendingBefore = CountOccurrences(PendingRenames(), copy);
         StartupStageAccess::CleanUp(app);

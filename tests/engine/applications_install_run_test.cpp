@@ -44,7 +44,7 @@ TEST_F(ApplicationsRun, InstallsTheCheckedItemsByLevelKeepingCatalogueOrderWithi
     Add(L"H", 0);
     RestartRequests restarts(true);
     ScriptedMessageBox boxes;
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ((Names{L"B", L"D", L"C", L"A"}), Installed());
     EXPECT_EQ((IndexList{1, 3, 2, 0}), app.m_arrContinue);
     EXPECT_TRUE(restarts.requests().empty());
@@ -57,7 +57,7 @@ TEST_F(ApplicationsRun, InstallStartLeavesOutTheLowerLevels)
     Add(L"A", 1);
     Add(L"B", 2);
     Add(L"C", 3);
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ((Names{L"B", L"C"}), Installed());
 }
 
@@ -67,7 +67,7 @@ TEST_F(ApplicationsRun, LeavesOutItemsTheHardwareDetectionRuledOut)
     ASSERT_TRUE(WriteFileBytes(list, "Item B\r\n"));
     Add(L"A");
     Add(L"B");
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ((Names{L"A"}), Installed());
     EXPECT_FALSE(FileExists(list));
 }
@@ -76,7 +76,7 @@ TEST_F(ApplicationsRun, StartsEachInstallerHiddenInItsFolderOnTheCD)
 {
     const std::wstring marker = work / L"marker.txt";
     Add(L"A").AutoCommand = LoggingCommand(L"A", L"/marker=" + Quoted(marker));
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     InstallerMarker started = ReadInstallerMarker(marker);
     ASSERT_TRUE(started.written);
     EXPECT_EQ(SW_HIDE, started.show);
@@ -105,7 +105,7 @@ TEST_P(RestartCases, RestartWhereTheItemsAskAndResumeRight)
     if (c.resumeAt >= 0)
         Resume(c.reboots.size(), c.resumeAt);
     RestartRequests restarts(c.accept);
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ(c.installed, Installed());
     ASSERT_EQ(c.requests, restarts.requests().size());
     for (const RestartRequests::Request& request : restarts.requests()) {
@@ -142,8 +142,8 @@ TEST_F(ApplicationsRun, WritesTheContinuationBeforeEveryItem)
         std::wstring copy = work / (std::wstring(name) + L".ST");
         Add(name).AutoCommand = L"cmd.exe /c copy /y " + Quoted(ContinueFilePath(app)) + L" " + Quoted(copy);
     }
-    ASSERT_TRUE(CreateStartupShortcut(app));
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    ASSERT_TRUE(CreateStartupShortcut(app, app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     std::wstring text;
     ASSERT_TRUE(ReadUtf16File(work / L"A.ST", text));
     EXPECT_EQ(L",0,1,1", text);
@@ -166,7 +166,7 @@ TEST_F(ApplicationsRun, PutsTheItemsToolFolderFirstOnTheSearchPathAndRestoresItA
     Add(L"A").AutoCommand = record + Quoted(work / L"A.txt");
     app.m_catalogue.GetAt(0).AutoToolName = L"TOOLS\\TOOL.EXE";
     Add(L"B").AutoCommand = record + Quoted(work / L"B.txt");
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     std::string expected = "\\TOOLS;";
     std::string seenByA = ReadFileBytes(work / L"A.txt");
     std::string cdRoot(cd.path().begin(), cd.path().end());
@@ -213,7 +213,7 @@ TEST_P(PromptCases, AsksForTheDiskOrFolderUntilItIsThereOrTheUserGivesUp)
             CreateDirectoryW((cd / c.path).c_str(), nullptr);
         }
     });
-    EXPECT_EQ(c.result, RunApplicationsInstall(app));
+    EXPECT_EQ(c.result, RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ(c.result ? Names{L"A"} : Names{}, Installed());
     ASSERT_EQ(c.texts.size(), boxes.shown().size());
     for (size_t i = 0; i < c.texts.size(); ++i) {
@@ -256,7 +256,7 @@ TEST_F(ApplicationsRun, AnInstallerEndingWithTheStillActiveCodeDoesNotHoldTheRun
 {
     Add(L"A").AutoCommand = LoggingCommand(L"A", L"/exit=259");
     Add(L"B");
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ((Names{L"A", L"B"}), Installed());
 }
 
@@ -265,7 +265,7 @@ TEST_F(ApplicationsRun, AnInstallerThatDoesNotStartIsReportedAndTheRunGoesOn)
     Add(L"A").AutoCommand = L"Z:\\missing\\nothing.exe";
     Add(L"B");
     ScriptedMessageBox boxes;
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ((Names{L"B"}), Installed());
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(0u, boxes.shown()[0].text.find(L"Error installing:\nItem A\n\n")) << boxes.shown()[0].text;
@@ -289,7 +289,7 @@ TEST_F(ApplicationsRun, RecordsThePreAndPostCommandsInTheHistory)
     app.m_catalogue.PostInstallCommand = L"Z:\\missing\\post.exe";
     const CInstallObject& item = Add(L"A");
     ScriptedMessageBox boxes({IDOK});
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ((Names{L"PRE", L"A"}), Installed());
     Names history = History();
     ASSERT_EQ(5u, history.size());
@@ -324,7 +324,7 @@ TEST_P(PrePostCases, RunsTheCataloguesCommandsAroundTheItemsInAutomaticMode)
     Add(L"A");
     if (c.resumed)
         Resume(1, 0);
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ(c.lines, Installed());
 }
 
@@ -355,7 +355,7 @@ TEST_P(EndOfRunCases, DecidesTheRestartAtTheEnd)
     app.m_nBootDevice = BootDeviceCD;
     const CInstallObject& item = Add(L"A", 1, c.reboot);
     ScriptedMessageBox boxes({c.answer});
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     ASSERT_EQ(c.asked ? 1u : 0u, boxes.shown().size());
     if (c.asked) {
         EXPECT_EQ(ResourceString(IDS_RESTART_REMOVE_MEDIA), boxes.shown()[0].text);
@@ -401,7 +401,7 @@ TEST_P(CleanupCases, RunsTheCleanupToolOnlyOnVistaAndSevenInCTOMode)
     ModeFlags saved = Modes();
     Modes().CTOMode = c.ctoMode;
     Add(L"A").AutoCommand = Quoted(BuiltProgramPath(L"TESTINST.EXE")) + L" /name=A";
-    bool result = RunApplicationsInstall(app);
+    bool result = RunApplicationsInstall(Records(), app, progress);
     Modes() = saved;
     EXPECT_TRUE(result);
     EXPECT_EQ(c.runs ? (Names{L"A", L"CLEANUP"}) : Names{L"A"}, Installed());
@@ -454,7 +454,7 @@ TEST_F(ApplicationsRun, ShowsEachItemItsNumberAndTheProgressBeforeIt)
                 Sleep(20);
             }
         });
-        EXPECT_TRUE(RunApplicationsInstall(app));
+        EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     }
     if (!sawWindow)
         FAIL() << "the progress window did not appear";
@@ -478,7 +478,7 @@ TEST_F(ApplicationsRun, TheWindowComesBackWhenTheRestartIsRefused)
             if (sawWindow && WaitUntil([&] { return LogLines().size() == 3; }))
                 shownDuringB = WaitForWindow(kProgressTitle, 1000) != nullptr;
         });
-        EXPECT_TRUE(RunApplicationsInstall(app));
+        EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     }
     if (!sawWindow)
         FAIL() << "the progress window did not appear";
@@ -494,7 +494,7 @@ TEST_F(ApplicationsRun, RecordsARefusedRestartAndTheRunGoingOn)
     a.AutoCommand = LoggingCommand(L"A", L"/exit=3010");
     const CInstallObject& b = Add(L"B");
     RestartRequests restarts(false);
-    EXPECT_TRUE(RunApplicationsInstall(app));
+    EXPECT_TRUE(RunApplicationsInstall(Records(), app, progress));
     EXPECT_EQ(1u, restarts.requests().size());
     EXPECT_EQ((Names{L"[applications] run started: 2 item(s) to install", Finished(a, 3010),
                      L"[applications] restart after \"Item A\": refused by the system; the run goes on", Finished(b),
@@ -520,11 +520,11 @@ TEST_P(StopCases, StopsTheRunWithoutRestartingTheMachine)
     CInstallObject& a = Add(L"A", 1, RebootAfter);
     a.AutoCommand = LoggingCommand(L"A", L"/run=4000");
     Add(L"B");
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    ASSERT_TRUE(CreateStartupShortcut(app, app));
     RestartRequests restarts(true);
     ScriptedMessageBox boxes(c.confirmations);
     bool result = true;
-    if (!RunAndStop(c.button, [&] { result = RunApplicationsInstall(app); }))
+    if (!RunAndStop(c.button, [&] { result = RunApplicationsInstall(Records(), app, progress); }))
         FAIL() << "the progress window did not appear";
     EXPECT_FALSE(result);
     EXPECT_EQ(c.installed, Installed());

@@ -59,7 +59,7 @@ protected:
         fresh.m_bAuto = true;
         for (int i = 0; i < 6; ++i)
             fresh.m_catalogue.Add(std::make_unique<CInstallObject>());
-        ReadResumeState(fresh);
+        ReadResumeState(fresh, fresh, fresh, fresh.m_catalogue);
     }
 
     CInstallApp app;
@@ -145,7 +145,7 @@ TEST_F(Continuation, StartWithoutAutoDeletesBothFilesUnread)
     app.m_arrContinue = {7};
     app.m_nContinueValue = 3;
     app.m_bResumed = true;
-    ReadResumeState(app);
+    ReadResumeState(app, app, app, app.m_catalogue);
     EXPECT_FALSE(app.m_bResumed);
     EXPECT_EQ(ResumeRun::None, app.m_resumeRun);
     EXPECT_TRUE(app.m_arrContinue.empty());
@@ -171,7 +171,7 @@ TEST_F(Continuation, AutomaticStartWithoutStateIsFreshUnlessARunWasUnderWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.shortcut) {
-            ASSERT_TRUE(CreateStartupShortcut(app));
+            ASSERT_TRUE(CreateStartupShortcut(app, app));
         }
         if (c.noted)
             NoteRunUnderWay(HistoryRun::Applications);
@@ -195,13 +195,13 @@ TEST_F(Continuation, AutomaticStartWithoutStateIsFreshUnlessARunWasUnderWay)
 TEST_F(Continuation, StartupShortcutIsReplacedWholeAndLeavesNothingAside)
 {
     const std::wstring shortcut = StartupShortcutPath(app.m_nOSType);
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    ASSERT_TRUE(CreateStartupShortcut(app, app));
     const std::string first = ReadFileBytes(shortcut);
     ASSERT_FALSE(first.empty());
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    ASSERT_TRUE(CreateStartupShortcut(app, app));
     EXPECT_EQ(first, ReadFileBytes(shortcut));
     app.m_strCDExePath = temp / L"OTHER.EXE";
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    ASSERT_TRUE(CreateStartupShortcut(app, app));
     EXPECT_NE(first, ReadFileBytes(shortcut));
     EXPECT_FALSE(PathExists(SystemTempPath() + L"RODEVaro.lnk"));
 }
@@ -343,7 +343,7 @@ TEST_F(Continuation, DamagedResumeFilesResumeAsWrittenOrAreRefused)
         ASSERT_TRUE(WriteContinueFile(app, state));
         const std::string continueBytes = ReadFileBytes(ContinueFile());
         // The log-on that reads them was started by the shortcut of a run under way.
-        ASSERT_TRUE(CreateStartupShortcut(app));
+        ASSERT_TRUE(CreateStartupShortcut(app, app));
         NoteRunUnderWay(r.run);
         // The custom run's queue names the copy's sections, which lie in catalogue order here.
         const IndexList queue = state.queue;

@@ -1,7 +1,8 @@
 #include "engine/environment_file.h"
 
-#include "app/install_app.h"
 #include "support/test_files.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,13 @@ protected:
     EnvironmentFile()
     {
         CreateDirectoryW((cd / L"BIN").c_str(), nullptr);
-        app.m_strCDRoot = cd.path();
+        start.m_strCDRoot = cd.path();
     }
     ~EnvironmentFile() override { SetEnvironmentVariableW(L"PATH", savedPath.c_str()); }
 
     void WriteEnvironmentFile(const std::string& bytes) { WriteFileBytes(cd / L"BIN\\CENV.BAT", bytes); }
 
-    CInstallApp app;
+    StartRecord start;
     TempFolder cd{L"cd"};
     std::wstring savedPath = EnvironmentValue(L"PATH");
 };
@@ -58,7 +59,7 @@ TEST_F(EnvironmentFile, SetLinesBecomeVariables)
         for (const auto& variable : c.expected)
             SetEnvironmentVariableW(variable.first.c_str(), nullptr);
         WriteEnvironmentFile(c.file);
-        ApplyEnvironmentFile(app);
+        ApplyEnvironmentFile(start);
         for (const auto& variable : c.expected) {
             EXPECT_EQ(variable.second, EnvironmentValue(variable.first)) << variable.first;
             EXPECT_EQ(!variable.second.empty(), IsSet(variable.first)) << variable.first;
@@ -71,7 +72,7 @@ TEST_F(EnvironmentFile, EmptyValueRemovesTheVariableAsTheInterpreterDoes)
 {
     SetEnvironmentVariableW(L"CENV_OLD", L"old");
     WriteEnvironmentFile(Utf16Bytes(L"set CENV_OLD=\r\n"));
-    ApplyEnvironmentFile(app);
+    ApplyEnvironmentFile(start);
     EXPECT_FALSE(IsSet(L"CENV_OLD"));
 }
 
@@ -90,10 +91,10 @@ std::wstring EnvironmentBlock()
 TEST_F(EnvironmentFile, FileWithoutSetLinesOrNoFileSetsNothing)
 {
     const std::wstring before = EnvironmentBlock();
-    ApplyEnvironmentFile(app);
+    ApplyEnvironmentFile(start);
     EXPECT_EQ(before, EnvironmentBlock());
     WriteEnvironmentFile(Utf16Bytes(L"@echo off\r\nrem The CD's environment\r\nSet CENV_MIXED=1\r\nset CENV_NO_VALUE\r\n"));
-    ApplyEnvironmentFile(app);
+    ApplyEnvironmentFile(start);
     EXPECT_EQ(before, EnvironmentBlock());
 }
 
@@ -102,7 +103,7 @@ TEST_F(EnvironmentFile, SearchPathStartsWithTheCDsToolFolder)
     // Longer than the 512 characters an old buffer held: kept whole.
     const std::wstring previous = L"C:\\windows\\system32;" + std::wstring(600, L'p');
     SetEnvironmentVariableW(L"PATH", previous.c_str());
-    PrependBinToPath(app);
+    PrependBinToPath(start);
     EXPECT_EQ(cd.path() + L"\\BIN;" + previous, EnvironmentValue(L"PATH"));
 }
 

@@ -2,10 +2,12 @@
 // A CD, a temporary folder and an application object for install runs driven in this process;
 // the items' installers are TESTINST.EXE, which logs "start NAME" and "end NAME" lines.
 #include "app/install_app.h"
+#include "engine/install_run.h"
 #include "engine/startup_shortcut.h"
 #include "framework/overrides.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
+#include "ui/install_progress_dialog.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +72,12 @@ protected:
     static std::wstring FinishedEvent(const std::wstring& run, const std::wstring& title, DWORD exitCode,
                                       const std::wstring& command, const std::wstring& folder);
 
+    // The records the runs read and keep current, all of them the application object's.
+    InstallRunRecords Records() { return {app, app, app, app}; }
+
     CInstallApp app;
+    // The runs' windows are the program's own.
+    InstallProgressFactory progress = InstallProgressWindows(app);
     TempFolder cd{L"cd"};
     TempFolder temp{L"tmp"};
     TempFolder work{L"work"};

@@ -58,7 +58,7 @@ protected:
                    int showMode = SW_HIDE, bool useConsoleLauncher = false)
     {
         PROCESS_INFORMATION process;
-        if (!RunProcess(app, process, disk, path, command, L"Test command", showMode, useConsoleLauncher))
+        if (!RunProcess(app, app, process, disk, path, command, L"Test command", showMode, useConsoleLauncher))
             return -1;
         return WaitForExitCode(process);
     }
@@ -246,14 +246,14 @@ TEST_F(ProcessRunner, CommandThatCannotStartShowsTheSystemText)
 {
     ScriptedMessageBox prompts;
     PROCESS_INFORMATION process;
-    EXPECT_FALSE(RunProcess(app, process, L"", L"", Quoted(cd / L"missing.exe"), L"Missing Tool", SW_HIDE, false));
+    EXPECT_FALSE(RunProcess(app, app, process, L"", L"", Quoted(cd / L"missing.exe"), L"Missing Tool", SW_HIDE, false));
     std::wstring systemText = SystemErrorText(ERROR_FILE_NOT_FOUND);
     EXPECT_NE(L"Error 2", systemText);
     ASSERT_EQ(1u, prompts.shown().size());
     EXPECT_EQ(L"Error executing:\nMissing Tool\n\n" + systemText, prompts.shown()[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), prompts.shown()[0].type);
 
-    EXPECT_FALSE(RunProcess(app, process, L"", L"", L"", L"Nothing", SW_HIDE, false));
+    EXPECT_FALSE(RunProcess(app, app, process, L"", L"", L"", L"Nothing", SW_HIDE, false));
     EXPECT_EQ(1u, prompts.shown().size());
 }
 
@@ -280,7 +280,7 @@ TEST_F(ProcessRunner, ManualInstallCommandLines)
         DeleteFileW(marker.c_str());
         AddManualItem(c.command, c.arguments);
         ScriptedMessageBox prompts;
-        EXPECT_TRUE(RunManualInstall(app, app.m_catalogue.GetSize() - 1));
+        EXPECT_TRUE(RunManualInstall(app, app, app.m_catalogue.GetSize() - 1));
         ASSERT_TRUE(WaitForFile(marker));
         InstallerMarker seen = ReadInstallerMarker(marker);
         EXPECT_EQ(c.expectedCommandLine, seen.commandLine);
@@ -295,7 +295,7 @@ TEST_F(ProcessRunner, ManualInstallDoesNotWaitForTheInstaller)
     const std::wstring title = L"Corvane manual install test";
     ASSERT_TRUE(CopyTestInstaller(cd / L"APP\\SETUP.EXE"));
     AddManualItem(L"SETUP.EXE", L"/run=60000 /window=\"" + title + L"\"");
-    EXPECT_TRUE(RunManualInstall(app, 0));
+    EXPECT_TRUE(RunManualInstall(app, app, 0));
     // Still running after the call returned.
     HWND window = WaitForWindow(title);
     ASSERT_NE(nullptr, window);
@@ -320,7 +320,7 @@ TEST_F(ProcessRunner, ManualInstallPromptsGiveUpAtCancel)
         item.ManualDisk = c.disk;
         item.ManualPath = c.path;
         ScriptedMessageBox prompts({IDCANCEL});
-        EXPECT_FALSE(RunManualInstall(app, app.m_catalogue.GetSize() - 1));
+        EXPECT_FALSE(RunManualInstall(app, app, app.m_catalogue.GetSize() - 1));
         ASSERT_EQ(1u, prompts.shown().size());
         EXPECT_EQ(c.expectedText, prompts.shown()[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING), prompts.shown()[0].type);
@@ -336,8 +336,8 @@ TEST_F(ProcessRunner, ManualInstallsAreInTheHistory)
     AddManualItem(L"SETUP.EXE", L"-q");
     AddManualItem(L"missing.exe", L"");
     ScriptedMessageBox prompts;
-    EXPECT_TRUE(RunManualInstall(app, 0));
-    EXPECT_TRUE(RunManualInstall(app, 1));
+    EXPECT_TRUE(RunManualInstall(app, app, 0));
+    EXPECT_TRUE(RunManualInstall(app, app, 1));
     SetInstallRunHistoryPath(L"");
     const std::wstring folder = cd / L"APP";
     const std::vector<std::wstring> events = HistoryEvents(history);
@@ -353,7 +353,7 @@ TEST_F(ProcessRunner, ManualInstallThatCannotStartIsReportedAndGoesOn)
 {
     AddManualItem(L"missing.exe", L"");
     ScriptedMessageBox prompts;
-    EXPECT_TRUE(RunManualInstall(app, 0));
+    EXPECT_TRUE(RunManualInstall(app, app, 0));
     ASSERT_EQ(1u, prompts.shown().size());
     EXPECT_EQ(L"Error installing:\nSample Application\n\n" + SystemErrorText(ERROR_FILE_NOT_FOUND),
               prompts.shown()[0].text);
@@ -366,7 +366,7 @@ TEST_F(ProcessRunner, CleanupToolRunsShownAndIsWaitedFor)
     const std::wstring tool = cd / L"RemoveKtlxTmp.exe";
     ASSERT_TRUE(CopyTestInstaller(tool));
     TestInstallerOptions options(L"/run=1500 /window=\"" + title + L"\" " + MarkerOption());
-    EXPECT_FALSE(RunCleanupTool(app));
+    EXPECT_FALSE(RunCleanupTool(app, app));
     InstallerMarker seen = ReadInstallerMarker(marker);
     EXPECT_EQ(Quoted(tool) + L" i", seen.commandLine);
     EXPECT_EQ(SW_SHOW, seen.show);
@@ -380,14 +380,14 @@ TEST_F(ProcessRunner, CleanupToolRemovesTheWorkFolder)
     CreateDirectoryW(L"c:\\KTLXTMP\\SETUP", nullptr);
     ASSERT_TRUE(WriteFileBytes(L"c:\\KTLXTMP\\SETUP\\setup.ini", "x"));
     SetFileAttributesW(L"c:\\KTLXTMP\\SETUP\\setup.ini", FILE_ATTRIBUTE_READONLY);
-    EXPECT_FALSE(RunCleanupTool(app));
+    EXPECT_FALSE(RunCleanupTool(app, app));
     EXPECT_FALSE(PathExists(L"c:\\KTLXTMP"));
 }
 
 TEST_F(ProcessRunner, MissingCleanupToolIsReported)
 {
     ScriptedMessageBox prompts;
-    EXPECT_TRUE(RunCleanupTool(app));
+    EXPECT_TRUE(RunCleanupTool(app, app));
     ASSERT_EQ(1u, prompts.shown().size());
     EXPECT_EQ(0u, prompts.shown()[0].text.find(L"Error executing:\n"));
 }
@@ -413,7 +413,7 @@ TEST_F(ProcessRunner, CommandsAreFoundInTheWorkingFolderNotBesideThisProgram)
         {"quoted name", [&] { return RunAndWait(L"1", L"APP", Quoted(name) + L" " + MarkerOption()) == 0; }},
         {"manual install", [&] {
              AddManualItem(name, MarkerOption());
-             return RunManualInstall(app, app.m_catalogue.GetSize() - 1) && WaitForFile(marker);
+             return RunManualInstall(app, app, app.m_catalogue.GetSize() - 1) && WaitForFile(marker);
          }},
         {"install run's start", [&] {
              PROCESS_INFORMATION process;

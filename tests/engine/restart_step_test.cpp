@@ -130,7 +130,7 @@ TEST_F(RestartStepTest, BootDeviceThroughTheCDsToolsThenARestart)
         app.m_nBootDevice = c.bootDevice;
         app.m_nRestartMode = RestartRequested;
         ScriptedMessageBox boxes;
-        RestartStep(app);
+        RestartStep(app, app, app, app);
         std::vector<std::wstring> expectedLog;
         if (c.command)
             expectedLog.push_back(ToolLine(c.command, c.device));
@@ -168,7 +168,7 @@ TEST_F(RestartStepTest, BootDeviceThroughTheFirmwareWhenNoToolIsNamed)
         app.m_nRestartMode = RestartByCommandLine;
         FirmwareAccessMethod() = FirmwareNotChosen;
         ScriptedMessageBox boxes;
-        RestartStep(app);
+        RestartStep(app, app, app, app);
         EXPECT_EQ(c.registerWrites, g_registerWrites);
         EXPECT_EQ(c.accessMethodAfter, FirmwareAccessMethod());
         EXPECT_FALSE(FirmwareDriverLoaded());
@@ -214,7 +214,7 @@ TEST_F(RestartStepTest, ShutdownRestartOrNothingAsTheRunAsked)
         g_exitAccepted = c.accepted;
         ForgetProgramEnd();
         ScriptedMessageBox boxes;
-        RestartStep(app);
+        RestartStep(app, app, app, app);
         EXPECT_EQ(c.requests, g_exitRequests);
         ASSERT_EQ(c.messages.size(), boxes.shown().size());
         for (size_t i = 0; i < c.messages.size(); ++i) {
@@ -267,7 +267,7 @@ TEST_F(RestartStepTest, ToolThatIsMissingIsReportedAndTheRestartGoesOn)
     // Without the console launcher the system itself reports the missing program.
     DeleteFileW((cd / L"SHELLRUN.EXE").c_str());
     ScriptedMessageBox boxes;
-    RestartStep(app);
+    RestartStep(app, app, app, app);
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ(0u, boxes.shown()[0].text.find(L"Error executing:\nPRIOC.EXE\n\n"));
     EXPECT_EQ(std::vector<UINT>{EWX_REBOOT}, g_exitRequests);
@@ -284,14 +284,14 @@ TEST_F(RestartStepTest, WithoutTheRightToChangeFirmwareSettingsTheUserRestartsBy
             RemovePrivilege(L"SeSystemEnvironmentPrivilege");
             ScriptedMessageBox boxes;
             app.m_nOSType = OSWinXP;
-            RestartStep(app);
+            RestartStep(app, app, app, app);
             bool refused = boxes.shown().size() == 1 &&
                            boxes.shown()[0].text == ResourceString(IDS_BOOT_DEVICE_FAILED) &&
                            boxes.shown()[0].icon() == MB_ICONWARNING && g_exitRequests.empty() &&
                            CdToolsLogLines().empty();
             // Windows 98 knows no such right: the boot device is set and the restart made.
             app.m_nOSType = OSWin98;
-            RestartStep(app);
+            RestartStep(app, app, app, app);
             bool restarted = boxes.shown().size() == 1 && g_exitRequests == std::vector<UINT>{EWX_REBOOT} &&
                              CdToolsLogLines().size() == 1;
             fprintf(stderr, "refused %d, restarted %d\n", refused, restarted);

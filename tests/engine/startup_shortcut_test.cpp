@@ -1,6 +1,5 @@
 #include "engine/startup_shortcut.h"
 
-#include "app/install_app.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
 #include "support/test_files.h"
@@ -75,37 +74,38 @@ class StartupShortcut : public ::testing::Test {
 protected:
     StartupShortcut()
     {
-        app.m_nOSType = OSWin7_32;
-        app.m_strCDExePath = cd / L"INSTALL.EXE";
-        WriteFileBytes(app.m_strCDExePath, "program");
+        machine.m_nOSType = OSWin7_32;
+        start.m_strCDExePath = cd / L"INSTALL.EXE";
+        WriteFileBytes(start.m_strCDExePath, "program");
     }
-    ~StartupShortcut() override { DeleteStartupShortcut(app); }
+    ~StartupShortcut() override { DeleteStartupShortcut(machine); }
 
-    CInstallApp app;
+    StartRecord start;
+    MachineRecord machine;
     TempFolder cd{L"cd"};
 };
 
 TEST_F(StartupShortcut, StartsTheProgramOnTheCDInAutomaticMode)
 {
-    const std::wstring path = StartupShortcutPath(app.m_nOSType);
+    const std::wstring path = StartupShortcutPath(machine.m_nOSType);
     EXPECT_TRUE(EqualNoCase(ShellStartupFolder() + L"\\RODEVaro.lnk", path)) << path;
-    ASSERT_TRUE(CreateStartupShortcut(app));
+    ASSERT_TRUE(CreateStartupShortcut(start, machine));
     ShortcutContents contents;
     ASSERT_TRUE(ReadShortcut(path, contents));
-    EXPECT_TRUE(EqualNoCase(app.m_strCDExePath, contents.target)) << contents.target;
+    EXPECT_TRUE(EqualNoCase(start.m_strCDExePath, contents.target)) << contents.target;
     EXPECT_EQ(L"/auto", contents.arguments);
     EXPECT_EQ(L"RODEVaro", contents.description);
 
-    EXPECT_TRUE(DeleteStartupShortcut(app));
+    EXPECT_TRUE(DeleteStartupShortcut(machine));
     EXPECT_FALSE(PathExists(path));
-    EXPECT_FALSE(DeleteStartupShortcut(app));
+    EXPECT_FALSE(DeleteStartupShortcut(machine));
 }
 
 TEST_F(StartupShortcut, NoShortcutWhenComWasAlreadyInitialised)
 {
     ASSERT_EQ(S_OK, CoInitialize(nullptr));
-    EXPECT_FALSE(CreateStartupShortcut(app));
-    EXPECT_FALSE(PathExists(StartupShortcutPath(app.m_nOSType)));
+    EXPECT_FALSE(CreateStartupShortcut(start, machine));
+    EXPECT_FALSE(PathExists(StartupShortcutPath(machine.m_nOSType)));
     CoUninitialize();
     // The thread's COM count was left as it was: it is uninitialised again now.
     EXPECT_EQ(S_OK, CoInitialize(nullptr));

@@ -67,7 +67,7 @@ TEST_F(SystemRun, CopiesEachItemIntoTheWorkFolderRunsItThereAndRemovesTheCopy)
     // The list was made from the user's choices: the check marks are not looked at again.
     CInstallObject& unchecked = AddFolderItem(app.m_continuationCatalogue, L"B", L"OTHER");
     unchecked.Selected = unchecked.MinimumSelected = false;
-    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_TRUE(RunCustomSystemInstall(Records(), progress));
     EXPECT_EQ((Names{L"A", L"B"}), Installed());
     InstallerMarker a = ReadInstallerMarker(Marker(L"A"));
     EXPECT_TRUE(EqualNoCase(L"c:\\KTLXTMP\\SETUP\\APP", a.folder)) << a.folder;
@@ -88,7 +88,7 @@ TEST_F(SystemRun, WithoutAWorkFolderEveryItemRunsFromTheCDAndNoCleanupIsLeft)
     BlockWorkFolder();
     AddFolderItem(app.m_continuationCatalogue, L"A", L"SETUP\\APP");
     AddFolderItem(app.m_continuationCatalogue, L"B", L"OTHER");
-    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_TRUE(RunCustomSystemInstall(Records(), progress));
     EXPECT_EQ((Names{L"A", L"B"}), Installed());
     EXPECT_TRUE(EqualNoCase(cd / L"SETUP\\APP", ReadInstallerMarker(Marker(L"A")).folder));
     EXPECT_EQ(0u, ReadInstallerMarker(Marker(L"A")).commandLine.find(L"TESTINST.EXE "));
@@ -103,7 +103,7 @@ TEST_F(SystemRun, ATreeThatWouldLeaveTheWorkFolderRunsFromTheCD)
     CreateFolderPath(cd / L"APP");
     AddFolderItem(app.m_continuationCatalogue, L"A", L"APP").AutoPath = L"SUB\\..\\APP";
     ASSERT_TRUE(CreateFolderPath(L"c:\\KTLXTMP\\KEEP"));
-    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_TRUE(RunCustomSystemInstall(Records(), progress));
     EXPECT_EQ((Names{L"A"}), Installed());
     EXPECT_TRUE(EqualNoCase(cd / L"APP", ReadInstallerMarker(Marker(L"A")).folder));
     EXPECT_TRUE(FolderExists(L"c:\\KTLXTMP\\KEEP"));
@@ -135,7 +135,7 @@ TEST_F(SystemRun, KeepsContinuationCatalogueCopyAndShortcutCurrentBeforeEveryIte
                                   Quoted(StartupShortcutPath(app.m_nOSType)) + L" " + Quoted(work / L"A.LNK");
     AddItem(app.m_continuationCatalogue, L"A").AutoCommand = snapshot;
     AddItem(app.m_continuationCatalogue, L"B");
-    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_TRUE(RunCustomSystemInstall(Records(), progress));
     std::wstring text;
     ASSERT_TRUE(ReadUtf16File(work / L"A.ST", text));
     EXPECT_EQ(L",0,1,1", text);
@@ -155,7 +155,7 @@ TEST_F(SystemRun, SilentRunInstallsTheAutomaticCatalogueAndLeavesAllOfItForTheRe
         item->Selected = item->MinimumSelected = false;
     AddFolderItem(app.m_continuationCatalogue, L"X", L"APPX");
     RestartRequests restarts(true);
-    EXPECT_TRUE(RunSilentSystemInstall(app));
+    EXPECT_TRUE(RunSilentSystemInstall(Records(), progress));
     EXPECT_EQ((Names{L"A"}), Installed());
     EXPECT_EQ(1u, restarts.requests().size());
     EXPECT_EQ(18, TakeQuitCode());
@@ -183,7 +183,7 @@ TEST_F(SystemRun, ACopyThatFailsGivesUpTheWorkFolderForTheRestOfTheRun)
     WriteFileBytes(locked, "in use");
     HANDLE inUse = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, inUse);
-    bool result = RunCustomSystemInstall(app);
+    bool result = RunCustomSystemInstall(Records(), progress);
     CloseHandle(inUse);
     EXPECT_TRUE(result);
     EXPECT_EQ((Names{L"A", L"B"}), Installed());
@@ -200,7 +200,7 @@ TEST_F(SystemRun, ResumedCustomRunGoesOnFromItsPositionWithoutRewritingTheReload
     Resume(2, 1);
     app.m_bContinuationLoaded = true;
     RestartRequests restarts(true);
-    EXPECT_TRUE(RunCustomSystemInstall(app));
+    EXPECT_TRUE(RunCustomSystemInstall(Records(), progress));
     EXPECT_EQ((Names{L"B"}), Installed());
     EXPECT_TRUE(restarts.requests().empty());
     EXPECT_EQ(kCleanupBatch, RunOnceCleanupValue());
@@ -217,7 +217,7 @@ TEST_F(SystemRun, StopAfterTheItemEndsAtOnceLeavingTheResumeState)
     a.AutoCommand += L" /run=3000";
     AddFolderItem(app.m_continuationCatalogue, L"B", L"APPB");
     bool result = true;
-    if (!RunAndStop(1033, [&] { result = RunCustomSystemInstall(app); }))
+    if (!RunAndStop(1033, [&] { result = RunCustomSystemInstall(Records(), progress); }))
         FAIL() << "the progress window did not appear";
     EXPECT_FALSE(result);
     EXPECT_EQ((Names{L"A"}), Installed());

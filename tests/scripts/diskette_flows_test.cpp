@@ -282,7 +282,7 @@ TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsF
         ClearCdToolsLog();
         Modes().NoSciMode = true;
         Overrides().exitWindowsEx = AcceptExitWindows;
-        RestartStep(app);
+        RestartStep(app, app, app, app);
         Overrides().exitWindowsEx = RealOverrides().exitWindowsEx;
         Modes().NoSciMode = false;
         std::vector<std::wstring> log = CdToolsLogLines();
@@ -583,7 +583,7 @@ TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
     DeleteFileW(tag.c_str());
     {
         ScriptedMessageBox boxes;
-        EXPECT_TRUE(WriteReinstallTag(app));
+        EXPECT_TRUE(WriteReinstallTag());
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_EQ(kTagBytes, ReadFileBytes(tag));
     }
@@ -593,7 +593,7 @@ TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
     {
         ScriptedMessageBox boxes({IDRETRY});
         boxes.BeforeAnswer([&](size_t) { RemoveDirectoryW(tag.c_str()); });
-        EXPECT_TRUE(WriteReinstallTag(app));
+        EXPECT_TRUE(WriteReinstallTag());
         ASSERT_EQ(1u, boxes.shown().size());
         EXPECT_EQ(Format(ResourceString(IDS_FILE_CREATE_FAILED), tag), boxes.shown()[0].text);
         EXPECT_EQ(UINT(MB_ICONWARNING), boxes.shown()[0].icon());
@@ -603,7 +603,7 @@ TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
     CreateDirectoryW(tag.c_str(), nullptr);
     {
         ScriptedMessageBox boxes({IDCANCEL});
-        EXPECT_FALSE(WriteReinstallTag(app));
+        EXPECT_FALSE(WriteReinstallTag());
         EXPECT_EQ(1u, boxes.shown().size());
     }
     RemoveDirectoryW(tag.c_str());

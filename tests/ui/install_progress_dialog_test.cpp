@@ -1,7 +1,6 @@
 #include "ui/install_progress_dialog.h"
 
 #include "app/install_app.h"
-#include "engine/startup_shortcut.h"
 #include "framework/files.h"
 #include "framework/string_table.h"
 #include "resources/progress_ids.h"
@@ -15,7 +14,6 @@
 #include <atomic>
 #include <climits>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -26,29 +24,22 @@ const wchar_t kStoppingTitle[] = L"Corvane Application and Driver Installer - St
 constexpr int kWarningYes = -IDYES;
 constexpr int kWarningNo = -IDNO;
 
-// The application object the dialog reads its title, "/NB" and the shortcut's place from.
+// The application object the dialog reads its title from; its windows are shown as "/NB" shows them.
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         app.m_strTitle = kTitle;
         app.m_bNoMaximize = true;
-        app.m_nOSType = 6;
-        app.m_strCDExePath = BuiltProgramPath();
     }
-
-    // Opens the dialog as an install run does, over the run's stop request; false when it has no window.
-    bool Open()
+    // The window a run of this start makes.
+    std::unique_ptr<InstallProgress> RunsWindow(int& stop) { return InstallProgressWindows(app)({&stop}); }
+    static HWND HandleOf(const std::unique_ptr<InstallProgress>& window)
     {
-        dialog.emplace(&stop);
-        window = dialog->GetHandle();
-        return window != nullptr;
+        auto* dialog = dynamic_cast<CDlgInstallProgress*>(window.get());
+        return dialog ? dialog->GetHandle() : nullptr;
     }
-
     CInstallApp app;
-    int stop = StopNone;
-    std::optional<CDlgInstallProgress> dialog;
-    HWND window = nullptr;
 };
 
 // A client-area rectangle of a control, from its screen rectangle.
@@ -96,7 +87,10 @@ void ServeWhileUserActs(CDlgInstallProgress& dialog, const std::function<void()>
 
 TEST_F(ProgressTest, IsTheTemplateShownNormallyWithNoMaximize)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    std::unique_ptr<InstallProgress> dialog = RunsWindow(stop);
+    HWND window = HandleOf(dialog);
+    ASSERT_TRUE(window);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(IsZoomed(window));
     EXPECT_EQ(WindowText(window), kProgressTitle);
@@ -113,7 +107,10 @@ TEST_F(ProgressTest, IsTheTemplateShownNormallyWithNoMaximize)
 TEST_F(ProgressTest, IsMaximisedUnlessNoMaximize)
 {
     app.m_bNoMaximize = false;
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    std::unique_ptr<InstallProgress> dialog = RunsWindow(stop);
+    HWND window = HandleOf(dialog);
+    ASSERT_TRUE(window);
     EXPECT_TRUE(IsZoomed(window));
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof(placement);
@@ -144,7 +141,10 @@ const ControlPlace kPlaces[] = {{IDC_PROGRESS_ITEM_LINE, 0.2},
 
 TEST_F(ProgressTest, KeepsEachControlCentredAtItsHeightWhenResized)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
     std::vector<SIZE> sizes;
     for (const ControlPlace& place : kPlaces) {
         RECT rect = ClientRectOf(window, FindControl(window, place.id));
@@ -175,9 +175,12 @@ TEST_F(ProgressTest, KeepsEachControlCentredAtItsHeightWhenResized)
 
 TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
 {
-    ASSERT_TRUE(Open());
-    EXPECT_TRUE(dialog->SetItemLine(L"Corvane Touchpad Driver"));
-    dialog->SetCounterLine(L"2 of 5");
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(dialog.SetItemLine(L"Corvane Touchpad Driver"));
+    dialog.SetCounterLine(L"2 of 5");
     EXPECT_EQ(ControlText(window, IDC_PROGRESS_ITEM_LINE), L"Corvane Touchpad Driver");
     EXPECT_EQ(ControlText(window, IDC_PROGRESS_COUNTER_LINE), L"2 of 5");
 
@@ -188,11 +191,11 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
     for (const auto& percent : percents) {
-        dialog->SetProgress(percent.given);
+        dialog.SetProgress(percent.given);
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), percent.shown) << percent.given;
     }
-    dialog->SetProgress(40);
-    dialog->PumpMessages();
+    dialog.SetProgress(40);
+    dialog.PumpMessages();
     EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"install_progress"));
 }
 
@@ -200,15 +203,18 @@ TEST_F(ProgressTest, ShowsTheLinesAndTheClampedProgress)
 // from it as soon as it shows (Windows announces the change of a window's text to it as well).
 TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
     const struct {
         int id;
         std::function<void(const std::wstring&)> show;
         std::wstring text;
     } lines[] = {
-        {IDC_PROGRESS_ITEM_LINE, [&](const std::wstring& text) { dialog->SetItemLine(text); }, L"Corvane Touchpad Driver"},
-        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog->SetCounterLine(text); }, L"2 of 5"},
-        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog->SetCounterLine(text); }, L"3 of 5"},
+        {IDC_PROGRESS_ITEM_LINE, [&](const std::wstring& text) { dialog.SetItemLine(text); }, L"Corvane Touchpad Driver"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"2 of 5"},
+        {IDC_PROGRESS_COUNTER_LINE, [&](const std::wstring& text) { dialog.SetCounterLine(text); }, L"3 of 5"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.text));
@@ -218,27 +224,33 @@ TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
         EXPECT_EQ(S_OK, reading.found);
         EXPECT_EQ(line.text, reading.name);
     }
-    dialog->DestroyWindow();
+    dialog.DestroyWindow();
 }
 
 TEST_F(ProgressTest, DoesNothingOnceDestroyed)
 {
-    ASSERT_TRUE(Open());
-    dialog->DestroyWindow();
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    dialog.DestroyWindow();
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(dialog->SetItemLine(L"late"));
-    dialog->SetCounterLine(L"late");
-    dialog->SetProgress(50);
-    dialog->PlayAnimation();
-    dialog->StopAnimation();
-    EXPECT_TRUE(dialog->PumpMessages());
-    dialog->DestroyWindow();
+    EXPECT_FALSE(dialog.SetItemLine(L"late"));
+    dialog.SetCounterLine(L"late");
+    dialog.SetProgress(50);
+    dialog.PlayAnimation();
+    dialog.StopAnimation();
+    EXPECT_TRUE(dialog.PumpMessages());
+    dialog.DestroyWindow();
     EXPECT_EQ(stop, StopNone);
 }
 
 TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
     std::atomic<int> phase{0};
     UserSession user([&] {
         EXPECT_TRUE(AnimationPlays(window)) << "the clip does not play";
@@ -251,17 +263,17 @@ TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
         phase = 5;
     });
     for (DWORD start = GetTickCount(); phase != 5 && GetTickCount() - start < 20000; Sleep(20)) {
-        dialog->PumpMessages();
+        dialog.PumpMessages();
         if (phase == 1) {
-            dialog->StopAnimation();
+            dialog.StopAnimation();
             phase = 2;
         } else if (phase == 3) {
-            dialog->PlayAnimation();
+            dialog.PlayAnimation();
             phase = 4;
         }
     }
     EXPECT_EQ(phase, 5);
-    dialog->DestroyWindow();
+    dialog.DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,9 +293,8 @@ public:
 TEST(ProgressPump, RunsTheIdleWorkUntilItAsksForNoMore)
 {
     IdleRecordingApp app;
-    app.m_bNoMaximize = true;
     int stop = StopNone;
-    CDlgInstallProgress dialog(&stop);
+    CDlgInstallProgress dialog({&stop}, false);
     ASSERT_TRUE(dialog.GetHandle());
     app.counts.clear();
     EXPECT_TRUE(dialog.PumpMessages());
@@ -292,9 +303,11 @@ TEST(ProgressPump, RunsTheIdleWorkUntilItAsksForNoMore)
 
 TEST_F(ProgressTest, HandsTheQuitMessageBackWithItsCode)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    ASSERT_TRUE(dialog.GetHandle());
     PostQuitMessage(18);
-    EXPECT_FALSE(dialog->PumpMessages());
+    EXPECT_FALSE(dialog.PumpMessages());
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 18u);
@@ -302,14 +315,17 @@ TEST_F(ProgressTest, HandsTheQuitMessageBackWithItsCode)
 
 TEST_F(ProgressTest, ComesToTheFrontWhilePumping)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
     HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_POPUP | WS_VISIBLE | WS_CAPTION, 50, 50, 300,
                                  100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(other);
     SetForegroundWindow(other);
     ASSERT_EQ(GetForegroundWindow(), other);
     PostMessageW(other, WM_NULL, 0, 0);
-    dialog->PumpMessages();
+    dialog.PumpMessages();
     EXPECT_EQ(GetForegroundWindow(), window);
     DestroyWindow(other);
 }
@@ -357,7 +373,7 @@ struct CancelCase {
     bool windowStays;        // false: the window is gone after the answer
     bool installerHeld;      // the installer stays suspended after the answer
     const wchar_t* caption;  // of the window afterwards, when it stays
-    bool shortcutKept;
+    bool runTold;            // the run heard at once that the user asked to stop
 };
 
 void PrintTo(const CancelCase& row, std::ostream* out) { *out << row.name; }
@@ -373,24 +389,20 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
     ASSERT_TRUE(installer.started());
     ASSERT_TRUE(WaitUntil([&] { return ReadCounter(counter) > 0; }));
 
-    std::wstring shortcut = StartupShortcutPath(app.m_nOSType);
-    CreateDirectoryW(StartupFolder(app.m_nOSType).c_str(), nullptr);
-    // Written as a plain file: a screen-reader test before this one may have left COM on the thread.
-    ASSERT_TRUE(WriteFileBytes(shortcut, "shortcut"));
-    ASSERT_TRUE(FileExists(shortcut));
-
-    stop = row.stopBefore;
-    ASSERT_TRUE(Open());
-    dialog->SetItemLine(L"Corvane Touchpad Driver");
-    dialog->SetCounterLine(L"1 of 3");
+    int stop = row.stopBefore;
+    int told = 0;
+    CDlgInstallProgress dialog({&stop, [&] { ++told; }}, false);
+    ASSERT_TRUE(dialog.GetHandle());
+    dialog.SetItemLine(L"Corvane Touchpad Driver");
+    dialog.SetCounterLine(L"1 of 3");
     // The run closes its handles when its installer ends; the dialog must not depend on them.
     HANDLE runsCopy = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), installer.mainThread(), GetCurrentProcess(), &runsCopy, 0,
                                 FALSE, DUPLICATE_SAME_ACCESS));
-    dialog->SetInstallerThread(runsCopy);
+    dialog.SetInstallerThread(runsCopy);
     CloseHandle(runsCopy);
 
-    ServeWhileUserActs(*dialog, [&] {
+    ServeWhileUserActs(dialog, [&] {
         HWND window = WaitForWindow(kProgressTitle);
         ASSERT_TRUE(window);
         EXPECT_TRUE(InstallerAdvances(counter)) << "the installer does not run";
@@ -428,41 +440,43 @@ TEST_P(CancelWhileInstalling, HoldsTheInstallerWhileAskingAndActsOnTheAnswer)
             EXPECT_TRUE(InstallerAdvances(counter)) << "the installer stays held";
     });
     EXPECT_EQ(stop, row.stopAfter);
-    EXPECT_EQ(FileExists(shortcut), row.shortcutKept);
-    DeleteFileW(shortcut.c_str());
+    EXPECT_EQ(told, row.runTold ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CancelWhileInstalling,
     ::testing::Values(
         CancelCase{"NoStopsAfterTheItem", StopNone, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_NO}, StopAfterItem,
-                   true, false, kStoppingTitle, false},
+                   true, false, kStoppingTitle, true},
         CancelCase{"CancelGoesOn", StopNone, OpenBy::CancelButton, {IDCANCEL}, StopNone, true, false,
-                   kProgressTitle, true},
+                   kProgressTitle, false},
         CancelCase{"YesStopsNow", StopNone, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_YES, kWarningYes}, StopNow,
-                   false, true, nullptr, false},
+                   false, true, nullptr, true},
         CancelCase{"DeclinedWarningThenNo", StopNone, OpenBy::CancelButton,
                    {IDC_CANCEL_INSTALL_YES, kWarningNo, IDC_CANCEL_INSTALL_NO}, StopAfterItem, true, false,
-                   kStoppingTitle, false},
+                   kStoppingTitle, true},
         CancelCase{"CloseBoxAsksToo", StopNone, OpenBy::CloseBox, {IDCANCEL}, StopNone, true, false,
-                   kProgressTitle, true},
+                   kProgressTitle, false},
         CancelCase{"EscapeAsksToo", StopNone, OpenBy::Escape, {IDC_CANCEL_INSTALL_NO}, StopAfterItem, true, false,
-                   kStoppingTitle, false},
+                   kStoppingTitle, true},
         // A second No keeps the request where it is; Yes may still raise it.
         CancelCase{"NoAgainStaysAfterTheItem", StopAfterItem, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_NO},
-                   StopAfterItem, true, false, kStoppingTitle, false},
+                   StopAfterItem, true, false, kStoppingTitle, true},
         CancelCase{"YesAfterNoStopsNow", StopAfterItem, OpenBy::CancelButton,
-                   {IDC_CANCEL_INSTALL_YES, kWarningYes}, StopNow, false, true, nullptr, false},
+                   {IDC_CANCEL_INSTALL_YES, kWarningYes}, StopNow, false, true, nullptr, true},
         CancelCase{"CancelNeverLowersTheRequest", StopAfterItem, OpenBy::CancelButton, {IDCANCEL}, StopAfterItem,
-                   true, false, kProgressTitle, true},
+                   true, false, kProgressTitle, false},
         CancelCase{"NoNeverLowersTheRequest", StopNow, OpenBy::CancelButton, {IDC_CANCEL_INSTALL_NO}, StopNow, true,
-                   false, kStoppingTitle, false}),
+                   false, kStoppingTitle, true}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
 TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 {
-    ASSERT_TRUE(Open());
-    ServeWhileUserActs(*dialog, [&] {
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    ServeWhileUserActs(dialog, [&] {
         ASSERT_TRUE(PressButton(window, IDCANCEL));
         HWND question = WaitForWindow(kTitle);
         ASSERT_TRUE(question);
@@ -481,15 +495,18 @@ TEST_F(ProgressTest, CancelWithoutAnInstallerStillAsks)
 // go away nor stop the run.
 TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
 {
-    ASSERT_TRUE(Open());
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
     SetFocus(window);
     PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageW(window, WM_KEYUP, VK_RETURN, 0);
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     for (int i = 0; i < 5; ++i)
-        dialog->PumpMessages();
+        dialog.PumpMessages();
     EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window));
-    EXPECT_TRUE(dialog->SetItemLine(L"Corvane Touchpad Driver"));
+    EXPECT_TRUE(dialog.SetItemLine(L"Corvane Touchpad Driver"));
     EXPECT_EQ(WindowText(window), kProgressTitle);
     EXPECT_EQ(stop, StopNone);
 }
@@ -497,8 +514,11 @@ TEST_F(ProgressTest, EnterLeavesTheWindowAndTheRunAlone)
 // An impatient second press, queued before the question opened, must not ask a second time.
 TEST_F(ProgressTest, ASecondCancelWhileAskingIsIgnored)
 {
-    ASSERT_TRUE(Open());
-    ServeWhileUserActs(*dialog, [&] {
+    int stop = StopNone;
+    CDlgInstallProgress dialog({&stop}, false);
+    HWND window = dialog.GetHandle();
+    ASSERT_TRUE(window);
+    ServeWhileUserActs(dialog, [&] {
         for (int press = 0; press < 2; ++press)
             PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                          reinterpret_cast<LPARAM>(FindControl(window, IDCANCEL)));

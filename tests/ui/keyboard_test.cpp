@@ -128,7 +128,6 @@ TEST(Keyboard, ChooserMovesBetweenSystemsWithArrowsAndConfirmsWithEnter)
 TEST(Keyboard, ProgressWindowStopsAfterTheItemFromTheKeyboard)
 {
     CInstallApp app;
-    app.m_bNoMaximize = true;
     struct Case {
         const char* keys;
         std::vector<WORD> cancel;
@@ -138,7 +137,7 @@ TEST(Keyboard, ProgressWindowStopsAfterTheItemFromTheKeyboard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         int stopRequest = StopNone;
-        CDlgInstallProgress progress(&stopRequest);
+        CDlgInstallProgress progress({&stopRequest}, false);
         std::atomic<bool> done{false};
         {
             UserSession session([&] {

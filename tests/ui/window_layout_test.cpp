@@ -362,7 +362,7 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
     LookAtDialog(chooser, L"chooser", IDC_OSSEL_GROUP, IDCANCEL);
 
     int stopRequest = StopNone;
-    CDlgInstallProgress progress(&stopRequest);
+    CDlgInstallProgress progress({&stopRequest}, true);
     progress.SetItemLine(L"Installing Network Adapter Driver and Utilities 12.4.0.1");
     progress.SetCounterLine(L"Item 2 of 3");
     progress.PumpMessages();

@@ -1,7 +1,6 @@
 #include "catcheck/catalogue_check.h"
 
 #include "engine/continuation.h"
-#include "app/install_app.h"
 #include "catalogue/catalogue_diagnostic.h"
 #include "catalogue/catalogue_environment.h"
 #include "catalogue/catalogue_loader.h"
@@ -17,6 +16,11 @@
 #include "framework/overrides.h"
 #include "framework/string_table.h"
 #include "platform/os_version.h"
+#include "records/applicability.h"
+#include "records/machine_record.h"
+#include "records/offer_record.h"
+#include "records/restart_plan.h"
+#include "records/start_record.h"
 #include "resources/string_ids.h"
 
 #include <algorithm>
@@ -487,33 +491,41 @@ std::wstring OtherRun(const CheckReport& report)
 }
 
 // The operating-system set of a CD set, as start-up reads it (all four keys, or none).
-void ReadOperatingSystemSet(const ProfileReader& profile, CInstallApp& app)
+// The records start-up fills before it applies the applicability rule, as the check fills them.
+struct CheckedStart {
+    StartRecord start;
+    MachineRecord machine;
+    OfferRecord offer;
+};
+
+void ReadOperatingSystemSet(const ProfileReader& profile, MachineRecord& machine)
 {
     for (const wchar_t* key : {L"ThisOS", L"OperatingSystems", L"CDLabels", L"OSTagFile"}) {
         std::wstring value = profile.GetString(L"System", key, L"");
         if (value.empty() || value.size() == ProfileReader::kBufferSize - 1)
             return;
     }
-    app.m_strThisOS = profile.GetString(L"System", L"ThisOS", L"");
-    app.m_bOSSetDeclared = true;
+    machine.m_strThisOS = profile.GetString(L"System", L"ThisOS", L"");
+    machine.m_bOSSetDeclared = true;
 }
 
-void CheckApplicability(CInstallApp& app, const ProfileReader& profile, std::vector<ShownMessage>& messages,
+void CheckApplicability(CheckedStart& checked, const ProfileReader& profile, std::vector<ShownMessage>& messages,
                         CheckReport& report)
 {
-    if (app.m_bCustom && !app.m_catalogue.WINPE) {
+    const OfferRecord& offer = checked.offer;
+    if (checked.start.m_bCustom && !offer.m_catalogue.WINPE) {
         report.stopReason = L"/CUSTOM without WINPE: start-up ends after the load";
         return;
     }
-    ReadOperatingSystemSet(profile, app);
+    ReadOperatingSystemSet(profile, checked.machine);
     size_t before = messages.size();
-    report.goesOn = app.ApplyApplicability();
+    report.goesOn = ApplyApplicability(checked.start, checked.machine, checked.offer);
     if (messages.size() > before)
         report.applicabilityMessage = messages.back();
     if (!report.goesOn && !report.applicabilityMessage)
         report.stopReason = L"WINPE: the install type this start allows is not offered";
-    report.types = {app.m_bAppsEnabled,   app.m_bAutoAppsEnabled,  app.m_bRestoreEnabled,
-                    app.m_bBuilderEnabled, app.m_bReinstallEnabled, app.m_bBootFromCD};
+    report.types = {offer.m_bAppsEnabled,   offer.m_bAutoAppsEnabled,  offer.m_bRestoreEnabled,
+                    offer.m_bBuilderEnabled, offer.m_bReinstallEnabled, offer.m_bBootFromCD};
 }
 
 std::wstring FirstModelId(const ProfileReader& profile)
@@ -533,29 +545,31 @@ void PrepareMachine(const CheckOptions& options, const ProfileReader& profile)
     identity.versionTag = options.destination ? *options.destination : VersionTag(options.version);
 }
 
-void PrepareApplication(const CheckOptions& options, const std::wstring& path, CInstallApp& app)
+// As start-up prepares them, with the machine and switches the options give.
+void PrepareStart(const CheckOptions& options, const std::wstring& path, StartRecord& start, MachineRecord& machine)
 {
-    app.m_strExeName = BaseNameOf(path);
-    app.m_strCDRoot = FolderOf(path);
-    app.m_strAppDir = app.m_strCDRoot;
-    app.m_strCatalogPath = path;
-    app.m_strTempPath = TempFolder();
-    app.m_bAuto = options.automatic;
-    app.m_bCustom = options.custom;
-    app.m_bDisplay = options.display;
+    start.m_strCDRoot = FolderOf(path);
+    start.m_strAppDir = start.m_strCDRoot;
+    start.m_strCatalogPath = path;
+    start.m_strTempPath = TempFolder();
+    start.m_bAuto = options.automatic;
+    start.m_bCustom = options.custom;
+    start.m_bDisplay = options.display;
+    machine.m_arrOSNames = OSNameTable();
+    machine.m_strBitness = QueryBitness();
     if (options.osCode >= 0) {
-        app.m_nOSType = options.osCode;
+        machine.m_nOSType = options.osCode;
         if (!options.bitness.empty())
-            app.m_strBitness = options.bitness;
+            machine.m_strBitness = options.bitness;
     } else {
-        app.m_nOSType = app.QueryOSCode();
+        machine.m_nOSType = QueryOSCode(machine.m_strBitness);
     }
     CatalogueEnvironment& env = CatalogueEnv();
     env.catalogPath = path;
-    env.exeName = app.m_strExeName;
-    env.tempPath = app.m_strTempPath;
-    env.currentOSName = app.m_nOSType >= 0 && static_cast<size_t>(app.m_nOSType) < app.m_arrOSNames.size()
-                            ? app.m_arrOSNames[app.m_nOSType]
+    env.exeName = BaseNameOf(path);
+    env.tempPath = start.m_strTempPath;
+    env.currentOSName = machine.m_nOSType >= 0 && static_cast<size_t>(machine.m_nOSType) < machine.m_arrOSNames.size()
+                            ? machine.m_arrOSNames[machine.m_nOSType]
                             : std::wstring();
 }
 
@@ -649,13 +663,14 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     ProfileReader profile;
     profile.Load(path);
     LintCatalogue(profile, FolderOf(path), report.problems);
-    CInstallApp app;
+    CheckedStart checked;
+    CInstallObjectArray& catalogue = checked.offer.m_catalogue;
     PrepareMachine(options, profile);
-    PrepareApplication(options, path, app);
+    PrepareStart(options, path, checked.start, checked.machine);
     LoadNoDetectListFrom(options.noDetectList);
 
     bool read =
-        ReadSystemPreset(profile, app.m_catalogue) && ReadCatalogue(profile, app.m_catalogue, options.automatic);
+        ReadSystemPreset(profile, catalogue) && ReadCatalogue(profile, catalogue, options.automatic);
     for (const CatalogueDiagnostic& diagnostic : diagnostics) {
         report.problems.push_back(ProblemOf(diagnostic));
         if (!diagnostic.endsLoad)
@@ -669,24 +684,24 @@ CheckReport CheckCatalogue(const CheckOptions& options, std::wstring& error)
     report.partNumber = env.partNumber;
     report.destination = env.destinationCode;
     report.osName = env.currentOSName;
-    report.osDisplayName = app.QueryOSDisplayName();
+    report.osDisplayName = QueryOSDisplayName(checked.machine.m_nOSType, checked.machine.m_strBitness);
     report.ctoMode = Modes().CTOMode;
     report.cbcdMode = Modes().CBCDMode;
     report.driveCMode = Modes().DriveCMode;
-    report.machineSupported = app.m_catalogue.MachineSupported;
+    report.machineSupported = catalogue.MachineSupported;
     SortProblems(report.problems);
     if (!report.loaded)
         return report;
-    ReportItems(profile, app.m_catalogue, report);
-    if (!ApplySelection(app.m_catalogue, options.select, error))
+    ReportItems(profile, catalogue, report);
+    if (!ApplySelection(catalogue, options.select, error))
         return report;
 
-    app.m_strCDModels = env.modelIdText;
-    app.m_strMachineName = env.machineModel;
-    CheckApplicability(app, profile, messages, report);
+    checked.machine.m_strCDModels = env.modelIdText;
+    checked.machine.m_strMachineName = env.machineModel;
+    CheckApplicability(checked, profile, messages, report);
     AddApplicabilityError(profile, report);
     SortProblems(report.problems);
-    report.plan = PlanRun(app.m_catalogue, app.m_strCDRoot, report.ctoMode, options.automatic);
+    report.plan = PlanRun(catalogue, checked.start.m_strCDRoot, report.ctoMode, options.automatic);
     report.plan.otherRun = OtherRun(report);
     MarkPlanSelection(options.select, report);
     return report;

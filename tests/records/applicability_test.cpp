@@ -1,9 +1,11 @@
 // Which install types a machine and a CD allow, what the user is told when the CD is not for the
 // machine, and whether start-up goes on.
-#include "app/install_app.h"
+#include "records/applicability.h"
+
 #include "catalogue/mode_flags.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
@@ -49,22 +51,33 @@ std::wstring ExpectedText(UINT message)
 
 UINT ExpectedIcon(UINT message) { return message == IDS_MACHINE_NOT_SUPPORTED ? MB_ICONWARNING : MB_ICONINFORMATION; }
 
+// The records of one start, and the program's title on its messages.
+struct Start {
+    class TitledApp : public CWinApp {
+    public:
+        TitledApp() { m_strTitle = ResourceString(IDS_APP_TITLE); }
+        bool InitInstance() override { return false; }
+    } app;
+    StartRecord start;
+    MachineRecord machine;
+    OfferRecord offer;
+};
+
 class Applicability : public ::testing::Test {
 protected:
     void TearDown() override { Modes() = ModeFlags(); }
 
-    static void Prepare(CInstallApp& app, const Case& c)
+    static void Prepare(Start& s, const Case& c)
     {
-        app.m_nOSType = OSWinXP;  // shown as "Windows XP"
-        app.m_strTitle = ResourceString(IDS_APP_TITLE);
-        app.m_strMachineName = kMachine;
-        app.m_strCDModels = kCDModels;
-        app.m_bOSSetDeclared = c.machine.osSetDeclared;
-        app.m_strThisOS = c.machine.thisOS;
-        app.m_bDisplay = c.machine.display;
-        app.m_bCustom = c.machine.custom;
-        app.m_bAuto = c.machine.automatic;
-        CInstallObjectArray& catalogue = app.m_catalogue;
+        s.machine.m_nOSType = OSWinXP;  // shown as "Windows XP"
+        s.machine.m_strMachineName = kMachine;
+        s.machine.m_strCDModels = kCDModels;
+        s.machine.m_bOSSetDeclared = c.machine.osSetDeclared;
+        s.machine.m_strThisOS = c.machine.thisOS;
+        s.start.m_bDisplay = c.machine.display;
+        s.start.m_bCustom = c.machine.custom;
+        s.start.m_bAuto = c.machine.automatic;
+        CInstallObjectArray& catalogue = s.offer.m_catalogue;
         catalogue.MachineSupported = c.machine.supported;
         catalogue.AutoAppsInstall = c.cd.autoApps;
         catalogue.CustomSystemInstall = c.cd.builder;
@@ -144,10 +157,10 @@ TEST_F(Applicability, TypesOfferedMessagesAndWhetherStartUpGoesOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CInstallApp app;
-        Prepare(app, c);
+        Start s;
+        Prepare(s, c);
         ScriptedMessageBox boxes;
-        EXPECT_EQ(c.expected.goOn, app.ApplyApplicability());
+        EXPECT_EQ(c.expected.goOn, ApplyApplicability(s.start, s.machine, s.offer));
         if (c.expected.message == 0) {
             EXPECT_TRUE(boxes.shown().empty());
         } else {
@@ -159,12 +172,12 @@ TEST_F(Applicability, TypesOfferedMessagesAndWhetherStartUpGoesOn)
             EXPECT_EQ(static_cast<UINT>(MB_OK), shown.buttons());
         }
         const Outcome& e = c.expected;
-        EXPECT_EQ(e.apps, app.m_bAppsEnabled);
-        EXPECT_EQ(e.autoApps, app.m_bAutoAppsEnabled);
-        EXPECT_EQ(e.restore, app.m_bRestoreEnabled);
-        EXPECT_EQ(e.builder, app.m_bBuilderEnabled);
-        EXPECT_EQ(e.reinstall, app.m_bReinstallEnabled);
-        EXPECT_EQ(e.bootFromCD, app.m_bBootFromCD);
+        EXPECT_EQ(e.apps, s.offer.m_bAppsEnabled);
+        EXPECT_EQ(e.autoApps, s.offer.m_bAutoAppsEnabled);
+        EXPECT_EQ(e.restore, s.offer.m_bRestoreEnabled);
+        EXPECT_EQ(e.builder, s.offer.m_bBuilderEnabled);
+        EXPECT_EQ(e.reinstall, s.offer.m_bReinstallEnabled);
+        EXPECT_EQ(e.bootFromCD, s.offer.m_bBootFromCD);
         Modes() = ModeFlags();
     }
 }
