@@ -5,8 +5,11 @@
 // ended, alternately in the same rounds, so that a busy machine slows both alike. Run by hand under
 // Wine with a display; the last line holds the medians (milliseconds) and the median of the
 // rounds' ratios.
-#include "app/install_app.h"
 #include "framework/common_controls.h"
+#include "framework/win_app.h"
+#include "records/machine_record.h"
+#include "records/offer_record.h"
+#include "records/start_record.h"
 #include "resources/select_ids.h"
 #include "support/window_driver.h"
 #include "ui/wizard_install.h"
@@ -144,18 +147,27 @@ double Median(std::vector<double> values)
 
 bool ChainIs(HWND list, int image) { return StateImage(list, 0) == image && StateImage(list, kChain - 1) == image; }
 
+// The wizard's captions carry the running application's title.
+class BenchApp : public CWinApp {
+public:
+    bool InitInstance() override { return false; }
+};
+
 } // namespace
 
 int wmain()
 {
     EnableControlContainer();
-    CInstallApp app;
+    BenchApp app;
     app.m_strTitle = L"Check Click Bench";
-    FillCatalogue(app.m_catalogue);
+    StartRecord start;
+    MachineRecord machine;
+    OfferRecord offer;
+    FillCatalogue(offer.m_catalogue);
     std::vector<double> chain, floor, ratios;
     bool wrong = false;
     {
-        CWizardInstall wizard;
+        CWizardInstall wizard(start, machine, offer);
         wizard.AddPage(&wizard.m_pageSelectApps);
         UserSession user([&] {
             HWND sheet = WaitForWindow(L"Check Click Bench - Automatic Applications Install", 30000);

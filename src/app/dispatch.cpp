@@ -179,7 +179,7 @@ void CInstallApp::DispatchAutomaticRun()
 void CInstallApp::DispatchWizard()
 {
     DeleteStartupShortcut(*this);
-    if (RunInstallWizard(*this) != ID_WIZFINISH) {
+    if (RunInstallWizard(*this, *this, *this) != ID_WIZFINISH) {
         SetImageStateFor(*this, ImageStateRelease);
         NoteProgramEnd(ProgramEnd::Cancelled);
         return;
@@ -214,7 +214,7 @@ void CInstallApp::StartApplicationsInstall()
 
 void CInstallApp::StartRestore()
 {
-    ShowOEMIDNotice();
+    ShowOEMIDNotice(*this, *this);
     // Cancel on the notice asks for no restart: nothing is restored.
     if (m_nRestartMode == RestartNone)
         NoteProgramEnd(ProgramEnd::Cancelled);

@@ -594,7 +594,7 @@ void CInstallApp::ReadOperatingSystemSet()
 
 bool CInstallApp::PrepareRun()
 {
-    if (m_bOSSetDeclared && !RunOSChooserStep(*this)) {
+    if (m_bOSSetDeclared && !RunOSChooserStep(*this, *this, *this, m_strExeName + L".INI")) {
         // Without WinPE the chooser program has taken over; with it, the user cancelled.
         NoteProgramEnd(m_catalogue.WINPE ? ProgramEnd::Cancelled : ProgramEnd::Done);
         return false;

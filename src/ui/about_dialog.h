@@ -3,13 +3,25 @@
 // version.
 #include "framework/dialog.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
-class CInstallApp;
+struct MachineRecord;
+struct OfferRecord;
+struct StartRecord;
+
+// What the About box tells of this start.
+struct AboutFacts {
+    std::wstring model;
+    std::wstring catalogueVersion;
+    std::array<uint16_t, 4> programVersion = {};
+};
+AboutFacts AboutFactsOf(const StartRecord& start, const MachineRecord& machine, const OfferRecord& offer);
 
 class CDlgAbout : public CDialog {
 public:
-    CDlgAbout();
+    explicit CDlgAbout(const AboutFacts& facts);
 
     // What the three lines show once the box is open.
     std::wstring m_strModelLine;
@@ -20,5 +32,5 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    CInstallApp* m_pApp;
+    AboutFacts m_facts;
 };

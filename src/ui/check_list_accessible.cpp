@@ -41,8 +41,8 @@ BSTR ToBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), st
 // The system's object for the list, with the rows answered here.
 class CheckListAccessible : public IAccessible {
 public:
-    CheckListAccessible(HWND list, IAccessible* standard) : m_list(list), m_standard(standard) {}
-    virtual ~CheckListAccessible() { m_standard->Release(); }
+    CheckListAccessible(HWND list, IAccessible* standard) : list_(list), standard_(standard) {}
+    virtual ~CheckListAccessible() { standard_->Release(); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
     {
@@ -51,70 +51,70 @@ public:
             AddRef();
             return S_OK;
         }
-        return m_standard->QueryInterface(id, object);
+        return standard_->QueryInterface(id, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_references); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
     ULONG STDMETHODCALLTYPE Release() override
     {
-        LONG left = InterlockedDecrement(&m_references);
+        LONG left = InterlockedDecrement(&references_);
         if (left == 0)
             delete this;
         return left;
     }
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return m_standard->GetTypeInfoCount(count); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
     {
-        return m_standard->GetTypeInfo(index, locale, info);
+        return standard_->GetTypeInfo(index, locale, info);
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
     {
-        return m_standard->GetIDsOfNames(id, names, count, locale, ids);
+        return standard_->GetIDsOfNames(id, names, count, locale, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags, DISPPARAMS* parameters,
                                      VARIANT* result, EXCEPINFO* exception, UINT* argument) override
     {
-        return m_standard->Invoke(member, id, locale, flags, parameters, result, exception, argument);
+        return standard_->Invoke(member, id, locale, flags, parameters, result, exception, argument);
     }
 
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return m_standard->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
     {
-        *count = m_list.GetRowCount();
+        *count = list_.GetRowCount();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
     {
         // Rows are simple elements: their parent answers for them.
         *object = nullptr;
-        return Row(child) >= 0 ? S_FALSE : m_standard->get_accChild(child, object);
+        return Row(child) >= 0 ? S_FALSE : standard_->get_accChild(child, object);
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
         int row = Row(child);
         if (row >= 0) {
-            *name = ToBstr(m_list.GetRowText(row));
+            *name = ToBstr(list_.GetRowText(row));
             return S_OK;
         }
         if (IsSelf(child)) {
             // The label that precedes the list names it.
-            *name = ToBstr(PrecedingLabel(m_list.GetHandle()));
+            *name = ToBstr(PrecedingLabel(list_.GetHandle()));
             return *name ? S_OK : S_FALSE;
         }
-        return m_standard->get_accName(child, name);
+        return standard_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
     {
-        return m_standard->get_accValue(child, value);
+        return standard_->get_accValue(child, value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override
     {
-        return m_standard->get_accDescription(child, text);
+        return standard_->get_accDescription(child, text);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
         if (Row(child) < 0 && !IsSelf(child))
-            return m_standard->get_accRole(child, role);
+            return standard_->get_accRole(child, role);
         role->vt = VT_I4;
         role->lVal = IsSelf(child) ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
         return S_OK;
@@ -123,47 +123,47 @@ public:
     {
         int row = Row(child);
         if (row < 0)
-            return m_standard->get_accState(child, state);
+            return standard_->get_accState(child, state);
         state->vt = VT_I4;
         state->lVal = RowState(row);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override { return m_standard->get_accHelp(child, help); }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override { return standard_->get_accHelp(child, help); }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override
     {
-        return m_standard->get_accHelpTopic(file, child, topic);
+        return standard_->get_accHelpTopic(file, child, topic);
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
     {
-        return m_standard->get_accKeyboardShortcut(child, shortcut);
+        return standard_->get_accKeyboardShortcut(child, shortcut);
     }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override { return m_standard->get_accFocus(focus); }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override { return standard_->get_accFocus(focus); }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override
     {
-        return m_standard->get_accSelection(selection);
+        return standard_->get_accSelection(selection);
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
     {
-        return m_standard->get_accDefaultAction(child, action);
+        return standard_->get_accDefaultAction(child, action);
     }
-    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return m_standard->accSelect(flags, child); }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
     {
-        return m_standard->accLocation(left, top, width, height, child);
+        return standard_->accLocation(left, top, width, height, child);
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
     {
-        return m_standard->accNavigate(direction, start, end);
+        return standard_->accNavigate(direction, start, end);
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override
     {
-        return m_standard->accHitTest(left, top, child);
+        return standard_->accHitTest(left, top, child);
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return m_standard->accDoDefaultAction(child); }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return m_standard->put_accName(child, name); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return standard_->accDoDefaultAction(child); }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return standard_->put_accName(child, name); }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
     {
-        return m_standard->put_accValue(child, value);
+        return standard_->put_accValue(child, value);
     }
 
 private:
@@ -172,13 +172,13 @@ private:
     // The row a child identifier stands for (identifiers count rows from 1); -1 for none.
     int Row(const VARIANT& child) const
     {
-        return child.vt == VT_I4 && child.lVal > 0 && child.lVal <= m_list.GetRowCount() ? child.lVal - 1 : -1;
+        return child.vt == VT_I4 && child.lVal > 0 && child.lVal <= list_.GetRowCount() ? child.lVal - 1 : -1;
     }
 
     long RowState(int row) const
     {
         long state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
-        switch (m_list.GetStateImage(row)) {
+        switch (list_.GetStateImage(row)) {
         case CCheckListCtrl::kChecked:
             state |= STATE_SYSTEM_CHECKED;
             break;
@@ -189,18 +189,18 @@ private:
             state |= STATE_SYSTEM_UNAVAILABLE;
             break;
         }
-        UINT shown = m_list.GetRowState(row, LVIS_SELECTED | LVIS_FOCUSED);
+        UINT shown = list_.GetRowState(row, LVIS_SELECTED | LVIS_FOCUSED);
         if (shown & LVIS_SELECTED)
             state |= STATE_SYSTEM_SELECTED;
-        if ((shown & LVIS_FOCUSED) && GetFocus() == m_list.GetHandle())
+        if ((shown & LVIS_FOCUSED) && GetFocus() == list_.GetHandle())
             state |= STATE_SYSTEM_FOCUSED;
         return state;
     }
 
     // The window, not the page's object: a screen reader may hold this object longer.
-    CListCtrl m_list;
-    IAccessible* m_standard;
-    LONG m_references = 1;
+    CListCtrl list_;
+    IAccessible* standard_;
+    LONG references_ = 1;
 };
 
 } // namespace

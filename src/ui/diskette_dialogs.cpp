@@ -125,7 +125,7 @@ bool CDlgCustomRestart::OnButtonClicked(int id)
 void CDlgCustomRestart::OnInstall()
 {
     for (;;) {
-        if (Prompt(BuildOEMIDNotice(true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
+        if (Prompt(BuildOEMIDNotice(m_app, true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
             EndDialog(ResultInstall);
             return;
         }

@@ -1,6 +1,6 @@
 #include "ui/help.h"
 
-#include "app/install_app.h"
+#include "framework/win_app.h"
 
 namespace {
 
@@ -37,18 +37,18 @@ bool IsFullPath(const std::wstring& path)
 
 bool CHtmlHelp::Available()
 {
-    if (m_bLookedUp)
-        return m_entry != nullptr;
-    m_bLookedUp = true;
-    for (const std::wstring& library : m_libraries) {
+    if (lookedUp_)
+        return entry_ != nullptr;
+    lookedUp_ = true;
+    for (const std::wstring& library : libraries_) {
         // A full path only: the program runs from the temporary folder, where anyone may put a DLL.
         if (!IsFullPath(library))
             continue;
         HMODULE module = LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (!module)
             continue;
-        m_entry = reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpW")));
-        if (m_entry)
+        entry_ = reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpW")));
+        if (entry_)
             return true;
         FreeLibrary(module);
     }
@@ -59,7 +59,7 @@ HWND CHtmlHelp::DisplayContents(const std::wstring& helpFile)
 {
     if (!Available())
         return nullptr;
-    return m_entry(nullptr, helpFile.c_str(), kDisplayTableOfContents, 0);
+    return entry_(nullptr, helpFile.c_str(), kDisplayTableOfContents, 0);
 }
 
 std::vector<std::wstring> HtmlHelpLibraries()
@@ -73,4 +73,4 @@ CHtmlHelp& ProcessHtmlHelp()
     return help;
 }
 
-HWND OpenHelpContents() { return ProcessHtmlHelp().DisplayContents(CInstallApp::Get().m_strHelpPath); }
+HWND OpenHelpContents() { return ProcessHtmlHelp().DisplayContents(CWinApp::Current()->m_strHelpPath); }

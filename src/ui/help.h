@@ -10,7 +10,7 @@
 // exports it. A failed lookup is remembered: every later request does nothing.
 class CHtmlHelp {
 public:
-    explicit CHtmlHelp(std::vector<std::wstring> libraries) : m_libraries(std::move(libraries)) {}
+    explicit CHtmlHelp(std::vector<std::wstring> libraries) : libraries_(std::move(libraries)) {}
     CHtmlHelp(const CHtmlHelp&) = delete;
     CHtmlHelp& operator=(const CHtmlHelp&) = delete;
 
@@ -23,9 +23,9 @@ public:
 private:
     using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 
-    std::vector<std::wstring> m_libraries;
-    bool m_bLookedUp = false;
-    HtmlHelpFunction m_entry = nullptr;
+    std::vector<std::wstring> libraries_;
+    bool lookedUp_ = false;
+    HtmlHelpFunction entry_ = nullptr;
 };
 
 // Where the HTML Help component is: the library registered for the HTML Help control's class,
@@ -35,5 +35,5 @@ std::vector<std::wstring> HtmlHelpLibraries();
 // The process's HTML Help, looked up in HtmlHelpLibraries() on first use.
 CHtmlHelp& ProcessHtmlHelp();
 
-// Opens the program's help file at its table of contents; the help window or null.
+// Opens the running program's help file at its table of contents; the help window or null.
 HWND OpenHelpContents();

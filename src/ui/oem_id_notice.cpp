@@ -1,8 +1,9 @@
 #include "ui/oem_id_notice.h"
 
-#include "app/install_app.h"
 #include "framework/prompt.h"
 #include "platform/os_version.h"
+#include "records/machine_record.h"
+#include "records/restart_plan.h"
 #include "resources/string_ids.h"
 
 #include <windows.h>
@@ -36,34 +37,33 @@ bool ReadProductId(const wchar_t* keyPath, std::wstring& id)
     return found;
 }
 
-bool RunningSystemInOSSet(const CInstallApp& app)
+bool RunningSystemInOSSet(const MachineRecord& machine)
 {
-    return app.m_bOSSetDeclared && app.m_strThisOS.find(app.QueryOSDisplayName()) != std::wstring::npos;
+    return machine.m_bOSSetDeclared &&
+           machine.m_strThisOS.find(QueryOSDisplayName(machine.m_nOSType, machine.m_strBitness)) != std::wstring::npos;
 }
 
 } // namespace
 
-std::wstring BuildOEMIDNotice(bool withRestartLine)
+std::wstring BuildOEMIDNotice(const MachineRecord& machine, bool withRestartLine)
 {
-    const CInstallApp& app = CInstallApp::Get();
     std::wstring text, id;
-    const wchar_t* keyPath = ProductIdKey(app.m_nOSType);
+    const wchar_t* keyPath = ProductIdKey(machine.m_nOSType);
     if (keyPath && ReadProductId(keyPath, id)) {
         text = Format(ResourceString(IDS_OEM_ID_NOTICE), id);
         if (withRestartLine)
             text += L"\n\n" + ResourceString(IDS_RESTART_LEAVE_CD);
     }
-    if ((text.empty() && withRestartLine) || RunningSystemInOSSet(app))
+    if ((text.empty() && withRestartLine) || RunningSystemInOSSet(machine))
         text = ResourceString(IDS_RESTART_LEAVE_CD);
     return text;
 }
 
-bool ShowOEMIDNotice()
+bool ShowOEMIDNotice(const MachineRecord& machine, RestartPlan& restart)
 {
-    CInstallApp& app = CInstallApp::Get();
-    if (Prompt(BuildOEMIDNotice(true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
-        app.m_nRestartMode = RestartRequested;
-        app.m_nBootDevice = BootDeviceCD;
+    if (Prompt(BuildOEMIDNotice(machine, true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
+        restart.m_nRestartMode = RestartRequested;
+        restart.m_nBootDevice = BootDeviceCD;
     }
     return true;
 }

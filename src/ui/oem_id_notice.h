@@ -3,7 +3,10 @@
 // which the user has to enter again after the restore.
 #include <string>
 
-// The notice's text; `withRestartLine` adds the line that announces the restart.
-std::wstring BuildOEMIDNotice(bool withRestartLine);
+struct MachineRecord;
+struct RestartPlan;
+
+// The notice's text on this machine; `withRestartLine` adds the line that announces the restart.
+std::wstring BuildOEMIDNotice(const MachineRecord& machine, bool withRestartLine);
 // Shows the notice with OK and Cancel; OK asks for a restart from the CD. Always true.
-bool ShowOEMIDNotice();
+bool ShowOEMIDNotice(const MachineRecord& machine, RestartPlan& restart);

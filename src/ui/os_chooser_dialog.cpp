@@ -125,20 +125,20 @@ wchar_t DriveLetterOfUnitMask(DWORD unitMask)
     return 0;
 }
 
-CInstspDlg::CInstspDlg() : CDialog(IDD_OS_CHOOSER)
+COSChooserDialog::COSChooserDialog() : CDialog(IDD_OS_CHOOSER)
 {
     m_hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
                                             IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
-CInstspDlg::~CInstspDlg()
+COSChooserDialog::~COSChooserDialog()
 {
     for (HBITMAP bitmap : m_markBitmaps)
         if (bitmap)
             DeleteObject(bitmap);
 }
 
-INT_PTR CInstspDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR COSChooserDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SYSCOMMAND:
@@ -155,7 +155,7 @@ INT_PTR CInstspDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return CDialog::OnMessage(message, wParam, lParam);
 }
 
-bool CInstspDlg::OnInitDialog()
+bool COSChooserDialog::OnInitDialog()
 {
     AddAboutToSystemMenu();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -171,7 +171,7 @@ bool CInstspDlg::OnInitDialog()
     return true;
 }
 
-void CInstspDlg::AddAboutToSystemMenu()
+void COSChooserDialog::AddAboutToSystemMenu()
 {
     std::wstring about = ResourceString(IDS_OSSEL_ABOUT_MENU);
     HMENU menu = GetSystemMenu(m_hWnd, FALSE);
@@ -181,7 +181,7 @@ void CInstspDlg::AddAboutToSystemMenu()
     AppendMenuW(menu, MF_STRING, IDM_OSSEL_ABOUT, about.c_str());
 }
 
-void CInstspDlg::ReadOperatingSystemSet()
+void COSChooserDialog::ReadOperatingSystemSet()
 {
     std::wstring operatingSystems, cdLabels;
     ReadConfigValue(L"OperatingSystems", operatingSystems);
@@ -192,7 +192,7 @@ void CInstspDlg::ReadOperatingSystemSet()
 }
 
 // The radios follow the group box in the tab order, the first one starting their group.
-void CInstspDlg::CreateRadios()
+void COSChooserDialog::CreateRadios()
 {
     HWND previous = GetItem(IDC_OSSEL_GROUP);
     HFONT font = GetFont();
@@ -209,7 +209,7 @@ void CInstspDlg::CreateRadios()
 }
 
 // The bitmap is drawn on the dialog's own face colour.
-void CInstspDlg::SetImages()
+void COSChooserDialog::SetImages()
 {
     const int marks[] = {IDC_OSSEL_CURRENT_MARK, IDC_OSSEL_LEGEND_MARK};
     for (int i = 0; i < 2; ++i) {
@@ -223,7 +223,7 @@ void CInstspDlg::SetImages()
     }
 }
 
-void CInstspDlg::PlaceRadiosAndMark()
+void COSChooserDialog::PlaceRadiosAndMark()
 {
     RadioMetrics metrics = {ScaledToScreen(kRadioLeft), ScaledToScreen(kRadioRight), ScaledToScreen(kRadioHeight),
                             ScaledToScreen(kRadioPitch), ScaledToScreen(kGroupInset)};
@@ -251,14 +251,14 @@ void CInstspDlg::PlaceRadiosAndMark()
     mark.Show(marked ? SW_SHOW : SW_HIDE);
 }
 
-void CInstspDlg::ShowStatusFor(const std::wstring& name)
+void COSChooserDialog::ShowStatusFor(const std::wstring& name)
 {
     ChooserStatus status = StatusForChoice(m_list, m_strThisOS, name);
     SetItemText(IDC_OSSEL_STATUS, status.text);
     GetItem(IDOK).Enable(status.okEnabled);
 }
 
-void CInstspDlg::EnableChoices(bool enable)
+void COSChooserDialog::EnableChoices(bool enable)
 {
     for (HWND radio : m_radios)
         EnableWindow(radio, enable);
@@ -266,7 +266,7 @@ void CInstspDlg::EnableChoices(bool enable)
         GetItem(IDOK).Enable(false);
 }
 
-bool CInstspDlg::OnCommand(int id, int code, HWND control)
+bool COSChooserDialog::OnCommand(int id, int code, HWND control)
 {
     int radio = id - IDC_OSSEL_FIRST_RADIO;
     if (code == BN_CLICKED && radio >= 0 && static_cast<size_t>(radio) < m_radios.size()) {
@@ -279,7 +279,7 @@ bool CInstspDlg::OnCommand(int id, int code, HWND control)
 }
 
 // Enter reaches here even while OK is disabled: the choice needs its CD in the drive.
-void CInstspDlg::OnOK()
+void COSChooserDialog::OnOK()
 {
     if (!GetItem(IDOK).IsEnabled())
         return;
@@ -287,21 +287,21 @@ void CInstspDlg::OnOK()
     CDialog::OnOK();
 }
 
-void CInstspDlg::OnCancel()
+void COSChooserDialog::OnCancel()
 {
     DeleteConfigValue(L"ReturnedOS");
     CDialog::OnCancel();
 }
 
-bool CInstspDlg::OnSysCommand(WPARAM command)
+bool COSChooserDialog::OnSysCommand(WPARAM command)
 {
     if ((command & 0xFFF0) != IDM_OSSEL_ABOUT)
         return false;
-    CDlgAbout().DoModal(m_hWnd);
+    CDlgAbout(m_about).DoModal(m_hWnd);
     return true;
 }
 
-bool CInstspDlg::OnPaintMinimised()
+bool COSChooserDialog::OnPaintMinimised()
 {
     if (!IsIconic(m_hWnd))
         return false;
@@ -316,7 +316,7 @@ bool CInstspDlg::OnPaintMinimised()
     return true;
 }
 
-void CInstspDlg::OnDeviceChange(WPARAM event, const DEV_BROADCAST_HDR* header)
+void COSChooserDialog::OnDeviceChange(WPARAM event, const DEV_BROADCAST_HDR* header)
 {
     if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME)
         return;
@@ -338,7 +338,7 @@ void CInstspDlg::OnDeviceChange(WPARAM event, const DEV_BROADCAST_HDR* header)
     }
 }
 
-void CInstspDlg::OnMediaArrived(const std::wstring& appPath)
+void COSChooserDialog::OnMediaArrived(const std::wstring& appPath)
 {
     if (!FileExists(appPath + L"\\" + kChooserProgram)) {
         std::wstring text = ResourceString(IDS_OSSEL_WRONG_CD) + L" " + ResourceString(IDS_OSSEL_INSERT_CD);
@@ -356,7 +356,7 @@ void CInstspDlg::OnMediaArrived(const std::wstring& appPath)
     ShowStatusFor(m_strChosen);
 }
 
-std::wstring CInstspDlg::ThisOSOfCDIn(const std::wstring& appPath) const
+std::wstring COSChooserDialog::ThisOSOfCDIn(const std::wstring& appPath) const
 {
     ProfileReader catalogue;
     if (m_strCatalogueName.empty() || !catalogue.Load(appPath + L"\\" + m_strCatalogueName))

@@ -4,6 +4,7 @@
 // It reads the set from the registry values "OperatingSystems", "ThisOS" and "CDLabels" and
 // finds the CD through "AppPath", all written by start-up.
 #include "framework/dialog.h"
+#include "ui/about_dialog.h"
 
 #include <dbt.h>
 
@@ -53,10 +54,10 @@ std::vector<RECT> LayoutRadios(const RECT& group, size_t count, const RadioMetri
 // The drive letter of the lowest unit in a device-change unit mask; 0 when the mask is empty.
 wchar_t DriveLetterOfUnitMask(DWORD unitMask);
 
-class CInstspDlg : public CDialog {
+class COSChooserDialog : public CDialog {
 public:
-    CInstspDlg();
-    ~CInstspDlg() override;
+    COSChooserDialog();
+    ~COSChooserDialog() override;
 
     // Set before DoModal.
     std::wstring m_strProductTitle;   // caption and introduction
@@ -65,6 +66,8 @@ public:
     // The chooser program lets the user change to another CD of the set; the installer itself
     // goes on only with the CD whose catalogue it has loaded.
     bool m_bFollowCDChange = false;
+    // What the About box of the system menu tells.
+    AboutFacts m_about;
 
     // Read from the registry when the dialog opens; the choice is the future "ReturnedOS".
     OSChoiceList m_list;

@@ -1,17 +1,17 @@
 #include "ui/page_confirm.h"
 
-#include "app/install_app.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "records/offer_record.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
 #include "ui/wizard_install.h"
 
-CPageConfirm::CPageConfirm() : CWizardPage(IDD_PAGE_CONFIRM) {}
+CPageConfirm::CPageConfirm(const OfferRecord& offer) : CWizardPage(IDD_PAGE_CONFIRM), m_offer(offer) {}
 
 bool CPageConfirm::OnInitDialog()
 {
-    if (m_pApp->m_nInstallType == InstallRestore) {
+    if (m_offer.m_nInstallType == InstallRestore) {
         m_nTitleId = IDS_TITLE_RESTORE_DEFAULT;
         m_nWarningId = IDS_CONFIRM_RESTORE_WARNING;
         m_nHelpCD = 106;
@@ -29,7 +29,7 @@ bool CPageConfirm::OnInitDialog()
 
 bool CPageConfirm::OnSetActive()
 {
-    bool fromCD = m_pApp->StartsFromCD();
+    bool fromCD = m_offer.StartsFromCD();
     std::wstring warning = Format(ResourceString(m_nWarningId), fromCD ? L"Finish" : L"Next");
     ActivateWizardPage(m_pWizard->PageTitle(m_nTitleId),
                        fromCD ? PSWIZB_BACK | PSWIZB_DISABLEDFINISH : PSWIZB_BACK);
@@ -42,7 +42,7 @@ bool CPageConfirm::OnButtonClicked(int id)
 {
     if (id != IDC_CONFIRM_BUTTON)
         return CWizardPage::OnButtonClicked(id);
-    m_pWizard->SetWizardButtons(m_pApp->StartsFromCD() ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT);
+    m_pWizard->SetWizardButtons(m_offer.StartsFromCD() ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT);
     return true;
 }
 

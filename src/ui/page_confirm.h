@@ -4,9 +4,11 @@
 #include "ui/font_static.h"
 #include "ui/wizard_page.h"
 
+struct OfferRecord;
+
 class CPageConfirm : public CWizardPage {
 public:
-    CPageConfirm();
+    explicit CPageConfirm(const OfferRecord& offer);
 
     UINT m_nTitleId = 0;
     UINT m_nWarningId = 0;
@@ -25,4 +27,5 @@ protected:
 
 private:
     CFontStatic m_warning;
+    const OfferRecord& m_offer;
 };

@@ -1,6 +1,6 @@
 #include "ui/page_confirm_apps.h"
 
-#include "app/install_app.h"
+#include "records/offer_record.h"
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "ui/check_list_ctrl.h"
@@ -14,7 +14,10 @@ constexpr int kCheckMarkWidth = 26;
 constexpr int kCheckMark = 2;
 } // namespace
 
-CPageConfirmApps::CPageConfirmApps() : CWizardPage(IDD_CONFIRM_APPS) { EnableContextHelp(); }
+CPageConfirmApps::CPageConfirmApps(const OfferRecord& offer) : CWizardPage(IDD_CONFIRM_APPS), m_offer(offer)
+{
+    EnableContextHelp();
+}
 
 bool CPageConfirmApps::OnInitDialog()
 {
@@ -28,7 +31,7 @@ bool CPageConfirmApps::OnInitDialog()
     ShowInMenuColours(list);
     ShowRequirementMarks(list, m_images);
 
-    const CInstallObjectArray& catalogue = m_pApp->m_catalogue;
+    const CInstallObjectArray& catalogue = m_offer.m_catalogue;
     std::vector<unsigned> chosen;
     int widest = 0;
     for (unsigned index = 0; index < catalogue.GetSize(); ++index) {

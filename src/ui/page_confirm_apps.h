@@ -7,9 +7,11 @@
 
 #include <string>
 
+struct OfferRecord;
+
 class CPageConfirmApps : public CWizardPage {
 public:
-    CPageConfirmApps();
+    explicit CPageConfirmApps(const OfferRecord& offer);
 
 protected:
     bool OnInitDialog() override;
@@ -19,4 +21,5 @@ protected:
 private:
     CImageList m_images;
     OwnedFont m_headingFont;
+    const OfferRecord& m_offer;
 };

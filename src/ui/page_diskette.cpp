@@ -1,9 +1,9 @@
 #include "ui/page_diskette.h"
 
-#include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "records/offer_record.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
 #include "ui/wizard_install.h"
@@ -36,11 +36,11 @@ DisketteTexts TextsFor(int installType)
 
 } // namespace
 
-CPageDiskette::CPageDiskette() : CWizardPage(IDD_PAGE_DISKETTE) {}
+CPageDiskette::CPageDiskette(const OfferRecord& offer) : CWizardPage(IDD_PAGE_DISKETTE), m_offer(offer) {}
 
 bool CPageDiskette::OnSetActive()
 {
-    DisketteTexts texts = TextsFor(m_pApp->m_nInstallType);
+    DisketteTexts texts = TextsFor(m_offer.m_nInstallType);
     m_nHelpContext = texts.help;
     SetItemText(IDC_DISKETTE_HEADING, texts.heading);
     SetItemText(IDC_DISKETTE_BODY, texts.body);

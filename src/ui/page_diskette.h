@@ -3,12 +3,17 @@
 // CTO mode, that the install starts. Finish ends the wizard.
 #include "ui/wizard_page.h"
 
+struct OfferRecord;
+
 class CPageDiskette : public CWizardPage {
 public:
-    CPageDiskette();
+    explicit CPageDiskette(const OfferRecord& offer);
 
     UINT m_nHelpContext = 0;
 
 protected:
     bool OnSetActive() override;
+
+private:
+    const OfferRecord& m_offer;
 };

@@ -1,11 +1,12 @@
 #include "ui/page_select_apps.h"
 
-#include "app/install_app.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "engine/install_queue.h"
 #include "engine/process_runner.h"
 #include "framework/prompt.h"
+#include "records/offer_record.h"
+#include "records/start_record.h"
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "scripts/catalogue_writer.h"
@@ -47,23 +48,27 @@ int StateImageOf(CheckMark mark)
 
 } // namespace
 
-CPageSelectApps::CPageSelectApps() : CWizardPage(IDD_SELECT_APPS) { EnableContextHelp(); }
+CPageSelectApps::CPageSelectApps(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer)
+    : CWizardPage(IDD_SELECT_APPS), m_start(start), m_machine(machine), m_offer(offer)
+{
+    EnableContextHelp();
+}
 
 bool CPageSelectApps::IsManualInstall() const
 {
-    return m_pApp->m_nInstallType == InstallApps && m_pApp->m_bAppsInstalledInWizard;
+    return m_offer.m_nInstallType == InstallApps && m_offer.m_bAppsInstalledInWizard;
 }
 
 bool CPageSelectApps::IsAutomaticInstall() const
 {
-    return m_pApp->m_nInstallType == InstallApps && !m_pApp->m_bAppsInstalledInWizard;
+    return m_offer.m_nInstallType == InstallApps && !m_offer.m_bAppsInstalledInWizard;
 }
 
-bool CPageSelectApps::IsBuilder() const { return m_pApp->m_nInstallType == InstallBuilder; }
+bool CPageSelectApps::IsBuilder() const { return m_offer.m_nInstallType == InstallBuilder; }
 
-bool CPageSelectApps::IsWinPECustom() const { return Catalogue().WINPE && m_pApp->m_bCustom; }
+bool CPageSelectApps::IsWinPECustom() const { return Catalogue().WINPE && m_start.m_bCustom; }
 
-CInstallObjectArray& CPageSelectApps::Catalogue() const { return m_pApp->m_catalogue; }
+CInstallObjectArray& CPageSelectApps::Catalogue() const { return m_offer.m_catalogue; }
 
 unsigned CPageSelectApps::ItemIndexOfRow(int row) const { return Catalogue().Current().at(static_cast<size_t>(row)); }
 
@@ -123,7 +128,7 @@ void CPageSelectApps::ShowModeButtons()
     show(IDC_DEFAULT_CONFIGURATION, m_bCheckBoxes);
     show(IDC_INSTALL_ITEM, !m_bCheckBoxes);
     show(IDC_MINIMUM_CONFIGURATION, IsBuilder());
-    show(IDC_CLEAR_CHECKS, m_bCheckBoxes && m_pApp->m_nInstallType == InstallApps);
+    show(IDC_CLEAR_CHECKS, m_bCheckBoxes && m_offer.m_nInstallType == InstallApps);
     show(IDC_WRITE_INI_FILE, Modes().CTOMode && IsBuilder());
 }
 
@@ -264,7 +269,7 @@ LRESULT CPageSelectApps::OnWizardBack()
 LRESULT CPageSelectApps::OnWizardNext()
 {
     StoreChecks();
-    if (m_pApp->m_nInstallType == InstallApps)
+    if (m_offer.m_nInstallType == InstallApps)
         AppendPage(m_pWizard->m_pageConfirmApps);
     else if (IsBuilder() && (Modes().CBCDMode || Modes().CTOMode))
         AppendPage(m_pWizard->m_pageDiskette);
@@ -395,13 +400,13 @@ void CPageSelectApps::InstallCurrentRow()
     int row = FirstSelectedOrFocusedRow();
     if (row >= 0) {
         const CInstallObject& item = ItemOfRow(row);
-        bool withOperatingSystem = m_pApp->m_nInstallType == InstallApps && item.Level < m_nLevelThreshold;
+        bool withOperatingSystem = m_offer.m_nInstallType == InstallApps && item.Level < m_nLevelThreshold;
         if (withOperatingSystem && (item.OS || item.ManualCommand.empty()))
             PromptString(MB_OK | MB_ICONWARNING, IDS_ITEM_INSTALLED_WITH_OS);
         else
-            RunManualInstall(*m_pApp, *m_pApp, ItemIndexOfRow(row));
+            RunManualInstall(m_start, m_offer, ItemIndexOfRow(row));
     }
-    DeleteStartupShortcut(*m_pApp);
+    DeleteStartupShortcut(m_machine);
 }
 
 void CPageSelectApps::WriteIniFile()
@@ -418,7 +423,7 @@ void CPageSelectApps::StoreChecks()
     for (int row = 0; row < m_listItems.GetRowCount(); ++row) {
         bool checked = m_checks.MarkOf(row) == CheckMark::Checked;
         CInstallObject& item = Catalogue().GetAt(ItemIndexOfRow(row));
-        if (m_pApp->m_nInstallType == InstallApps)
+        if (m_offer.m_nInstallType == InstallApps)
             item.Selected = checked;
         else if (IsBuilder())
             item.MinimumSelected = checked;

@@ -14,10 +14,13 @@
 
 class CInstallObject;
 class CInstallObjectArray;
+struct MachineRecord;
+struct OfferRecord;
+struct StartRecord;
 
 class CPageSelectApps : public CWizardPage {
 public:
-    CPageSelectApps();
+    CPageSelectApps(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer);
 
     // The help topic of the install it chooses for: set when the page shows.
     UINT m_nHelpContext = 0;
@@ -76,4 +79,8 @@ private:
     ItemChoiceRules m_checks;
     // Rows being inserted, and marks the rules set, are not the user's changes.
     bool m_bDrawingRows = false;
+
+    const StartRecord& m_start;
+    const MachineRecord& m_machine;
+    OfferRecord& m_offer;
 };

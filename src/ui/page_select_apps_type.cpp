@@ -1,7 +1,7 @@
 #include "ui/page_select_apps_type.h"
 
-#include "app/install_app.h"
 #include "framework/controls.h"
+#include "records/offer_record.h"
 #include "resources/select_ids.h"
 #include "resources/string_ids.h"
 #include "ui/wizard_install.h"
@@ -11,7 +11,10 @@ namespace {
 constexpr int kHeadingHeight = 16;
 } // namespace
 
-CPageSelectAppsType::CPageSelectAppsType() : CWizardPage(IDD_SELECT_APPS_TYPE) { EnableContextHelp(); }
+CPageSelectAppsType::CPageSelectAppsType(OfferRecord& offer) : CWizardPage(IDD_SELECT_APPS_TYPE), m_offer(offer)
+{
+    EnableContextHelp();
+}
 
 bool CPageSelectAppsType::OnInitDialog()
 {
@@ -37,6 +40,6 @@ LRESULT CPageSelectAppsType::OnWizardNext()
 {
     m_nSelection = IsItemChecked(IDC_MANUAL_INSTALL) ? 1 : 0;
     AppendPage(m_pWizard->m_pageSelectApps);
-    m_pApp->m_bAppsInstalledInWizard = m_nSelection == 1;
+    m_offer.m_bAppsInstalledInWizard = m_nSelection == 1;
     return 0;
 }

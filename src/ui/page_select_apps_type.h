@@ -4,9 +4,11 @@
 #include "ui/owned_font.h"
 #include "ui/wizard_page.h"
 
+struct OfferRecord;
+
 class CPageSelectAppsType : public CWizardPage {
 public:
-    CPageSelectAppsType();
+    explicit CPageSelectAppsType(OfferRecord& offer);
 
 protected:
     bool OnInitDialog() override;
@@ -20,4 +22,5 @@ private:
     // 0 automatic, 1 manual; kept while the wizard runs, so the page shows it again after Back.
     int m_nSelection = 0;
     OwnedFont m_headingFont;
+    OfferRecord& m_offer;
 };

@@ -1,8 +1,8 @@
 #include "ui/page_select_partitions.h"
 
-#include "app/install_app.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "records/offer_record.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
 #include "ui/wizard_install.h"
@@ -21,15 +21,15 @@ bool IsOffered(HWND radio) { return (GetWindowLongW(radio, GWL_STYLE) & WS_VISIB
 
 } // namespace
 
-CPageSelectPartitions::CPageSelectPartitions()
-    : CWizardPage(IDD_PAGE_SELECT_PARTITIONS), m_nSelection(SelectionOfPartitions(m_pApp->m_nPartitions))
+CPageSelectPartitions::CPageSelectPartitions(OfferRecord& offer)
+    : CWizardPage(IDD_PAGE_SELECT_PARTITIONS), m_nSelection(SelectionOfPartitions(offer.m_nPartitions)), m_offer(offer)
 {
     EnableContextHelp();
 }
 
 bool CPageSelectPartitions::OnInitDialog()
 {
-    const std::wstring& system = m_pApp->m_catalogue.OperatingSystemType;
+    const std::wstring& system = m_offer.m_catalogue.OperatingSystemType;
     std::wstring fileSystem = L"FAT32";
     if (system == L"Windows 2000" || system == L"Windows XP" || system == L"Windows Vista") {
         GetItem(IDC_PART_EXISTING).Show(SW_HIDE);
@@ -44,7 +44,7 @@ bool CPageSelectPartitions::OnInitDialog()
         fileSystem = L"NTFS";
         SetItemText(IDC_PART_TWO_TEXT, Format(GetItemText(IDC_PART_TWO_TEXT), fileSystem));
     } else {
-        if (m_pApp->m_catalogue.DisablePartition == L"1") {
+        if (m_offer.m_catalogue.DisablePartition == L"1") {
             GetItem(IDC_PART_TWO).Enable(false);
             GetItem(IDC_PART_TWO).Show(SW_HIDE);
             GetItem(IDC_PART_TWO_TEXT).Show(SW_HIDE);
@@ -53,8 +53,8 @@ bool CPageSelectPartitions::OnInitDialog()
     }
     SetItemText(IDC_PART_ONE_TEXT, Format(GetItemText(IDC_PART_ONE_TEXT), fileSystem));
 
-    int original = kPartitionRadios[SelectionOfPartitions(m_pApp->m_nPartitions)];
-    if (m_pApp->m_nPartitions >= 0 && m_pApp->m_nPartitions <= 2)
+    int original = kPartitionRadios[SelectionOfPartitions(m_offer.m_nPartitions)];
+    if (m_offer.m_nPartitions >= 0 && m_offer.m_nPartitions <= 2)
         SetItemText(original, Format(ResourceString(IDS_PARTITION_ORIGINAL_DEFAULT), GetItemText(original)));
     // A choice this CD does not offer is never made unseen, and no other stands in for it: a
     // wrong guess could reformat the disk. The user chooses, and Next waits for it.
@@ -103,6 +103,6 @@ LRESULT CPageSelectPartitions::OnWizardNext()
         return -1;
     m_nSelection = checked;
     AppendPage(m_pWizard->m_pageDiskette);
-    m_pApp->m_catalogue.Partitions = PartitionsOfSelection(m_nSelection);
+    m_offer.m_catalogue.Partitions = PartitionsOfSelection(m_nSelection);
     return 0;
 }

@@ -3,9 +3,11 @@
 // The choice reaches the script writers through the catalogue's Partitions.
 #include "ui/wizard_page.h"
 
+struct OfferRecord;
+
 class CPageSelectPartitions : public CWizardPage {
 public:
-    CPageSelectPartitions();
+    explicit CPageSelectPartitions(OfferRecord& offer);
 
     static constexpr int kNoSelection = -1;
     // 0 two partitions, 1 one partition, 2 the existing partitions; kNoSelection until the user
@@ -23,4 +25,6 @@ private:
     int CheckedSelection() const;
     // Back, and Next once a radio is checked.
     DWORD Buttons() const;
+
+    OfferRecord& m_offer;
 };

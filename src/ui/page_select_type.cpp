@@ -1,9 +1,10 @@
 #include "ui/page_select_type.h"
 
-#include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "framework/prompt.h"
 #include "platform/os_version.h"
+#include "records/machine_record.h"
+#include "records/offer_record.h"
 #include "resources/string_ids.h"
 #include "resources/wizard_ids.h"
 #include "ui/about_dialog.h"
@@ -47,7 +48,12 @@ bool CanReinstallOver(int osType) { return osType == OSWin98 || osType == OSWinM
 
 } // namespace
 
-CPageSelectType::CPageSelectType() : CWizardPage(IDD_PAGE_SELECT_TYPE), m_strDescription(ResourceString(IDS_DESC_APPS))
+CPageSelectType::CPageSelectType(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer)
+    : CWizardPage(IDD_PAGE_SELECT_TYPE),
+      m_strDescription(ResourceString(IDS_DESC_APPS)),
+      m_start(start),
+      m_machine(machine),
+      m_offer(offer)
 {
     EnableContextHelp();
 }
@@ -57,14 +63,16 @@ bool CPageSelectType::OnInitDialog()
     m_introduction.Subclass(GetItem(IDC_TYPE_INTRODUCTION));
     m_introduction.SetFont(120, L"Arial");
     ApplyModeOverrides();
-    GetItem(IDC_TYPE_APPS).Enable(m_pApp->m_bAppsEnabled);
-    GetItem(IDC_TYPE_RESTORE).Enable(m_pApp->m_bRestoreEnabled);
-    GetItem(IDC_TYPE_BUILDER).Enable(m_pApp->m_bBuilderEnabled);
-    GetItem(IDC_TYPE_REINSTALL).Enable(m_pApp->m_bReinstallEnabled);
+    GetItem(IDC_TYPE_APPS).Enable(m_offer.m_bAppsEnabled);
+    GetItem(IDC_TYPE_RESTORE).Enable(m_offer.m_bRestoreEnabled);
+    GetItem(IDC_TYPE_BUILDER).Enable(m_offer.m_bBuilderEnabled);
+    GetItem(IDC_TYPE_REINSTALL).Enable(m_offer.m_bReinstallEnabled);
     ShowIntroduction();
 
-    bool apps = m_pApp->m_bAppsEnabled, restore = m_pApp->m_bRestoreEnabled;
-    int described = !apps && !restore ? InstallBuilder : m_pApp->m_bOSSetDeclared && !apps ? InstallRestore : InstallApps;
+    bool apps = m_offer.m_bAppsEnabled, restore = m_offer.m_bRestoreEnabled;
+    int described = !apps && !restore                     ? InstallBuilder
+                    : m_machine.m_bOSSetDeclared && !apps ? InstallRestore
+                                                          : InstallApps;
     ShowDescription(described);
     CheckFirstEnabledType();
     return true;
@@ -72,27 +80,26 @@ bool CPageSelectType::OnInitDialog()
 
 void CPageSelectType::ApplyModeOverrides()
 {
-    CInstallApp& app = *m_pApp;
     if (SystemInstallMode()) {
-        app.m_bAppsEnabled = true;
-        app.m_bRestoreEnabled = false;
+        m_offer.m_bAppsEnabled = true;
+        m_offer.m_bRestoreEnabled = false;
         GetItem(IDC_TYPE_RESTORE).Show(SW_HIDE);
-        app.m_bBuilderEnabled = true;
+        m_offer.m_bBuilderEnabled = true;
     }
     if (Modes().DriveCMode) {
-        app.m_bAppsEnabled = true;
-        app.m_bRestoreEnabled = false;
+        m_offer.m_bAppsEnabled = true;
+        m_offer.m_bRestoreEnabled = false;
         GetItem(IDC_TYPE_RESTORE).Show(SW_HIDE);
-        app.m_bBuilderEnabled = false;
+        m_offer.m_bBuilderEnabled = false;
         GetItem(IDC_TYPE_BUILDER).Show(SW_HIDE);
-        app.m_bReinstallEnabled = false;
+        m_offer.m_bReinstallEnabled = false;
         GetItem(IDC_TYPE_REINSTALL).Show(SW_HIDE);
     }
 }
 
 void CPageSelectType::ShowIntroduction()
 {
-    bool builder = m_pApp->m_bBuilderEnabled, reinstall = m_pApp->m_bReinstallEnabled;
+    bool builder = m_offer.m_bBuilderEnabled, reinstall = m_offer.m_bReinstallEnabled;
     CWindow builderRadio = GetItem(IDC_TYPE_BUILDER), reinstallRadio = GetItem(IDC_TYPE_REINSTALL);
     UINT introduction = IDS_INTRO_CD_TWO_WAYS;
     if (builder && reinstall) {
@@ -109,7 +116,7 @@ void CPageSelectType::ShowIntroduction()
         reinstallRadio.Move(builderRadio.GetRectInParent());
         builderRadio.Show(SW_HIDE);
         reinstallRadio.Show();
-    } else if (m_pApp->m_bAppsEnabled && Modes().DriveCMode) {
+    } else if (m_offer.m_bAppsEnabled && Modes().DriveCMode) {
         introduction = IDS_INTRO_DRIVE_C;
     } else {
         builderRadio.Show(SW_HIDE);
@@ -120,8 +127,8 @@ void CPageSelectType::ShowIntroduction()
 
 void CPageSelectType::CheckFirstEnabledType()
 {
-    const bool enabled[] = {m_pApp->m_bAppsEnabled, m_pApp->m_bRestoreEnabled, m_pApp->m_bBuilderEnabled,
-                            m_pApp->m_bReinstallEnabled};
+    const bool enabled[] = {m_offer.m_bAppsEnabled, m_offer.m_bRestoreEnabled, m_offer.m_bBuilderEnabled,
+                            m_offer.m_bReinstallEnabled};
     for (int radio : kTypeRadios)
         CheckItem(radio, false);
     for (int type = 0; type < 4; ++type) {
@@ -158,7 +165,7 @@ bool CPageSelectType::OnSetActive()
 bool CPageSelectType::OnButtonClicked(int id)
 {
     if (id == IDC_TYPE_ABOUT) {
-        CDlgAbout about;
+        CDlgAbout about(AboutFactsOf(m_start, m_machine, m_offer));
         about.DoModal(m_pWizard->GetHandle());
         return true;
     }
@@ -180,7 +187,7 @@ LRESULT CPageSelectType::OnWizardNext()
         return -1;
     m_nSelection = checked;
     CWizardPage* next = FollowingPage(m_nSelection);
-    m_pApp->m_nInstallType = m_nSelection;
+    m_offer.m_nInstallType = m_nSelection;
     if (!next)
         return -1;
     AppendPage(*next);
@@ -192,14 +199,14 @@ CWizardPage* CPageSelectType::FollowingPage(int type)
     CWizardInstall& wizard = *m_pWizard;
     switch (type) {
     case InstallApps:
-        if (m_pApp->m_bAutoAppsEnabled)
+        if (m_offer.m_bAutoAppsEnabled)
             return &wizard.m_pageSelectAppsType;
-        m_pApp->m_bAppsInstalledInWizard = true;
+        m_offer.m_bAppsInstalledInWizard = true;
         return &wizard.m_pageSelectApps;
     case InstallRestore: return &wizard.m_pageConfirm;
     case InstallBuilder: return &wizard.m_pageSelectApps;
     case InstallReinstall:
-        if (!CanReinstallOver(m_pApp->m_nOSType)) {
+        if (!CanReinstallOver(m_machine.m_nOSType)) {
             PromptString(MB_OK | MB_ICONSTOP, IDS_REINSTALL_WRONG_OS);
             return nullptr;
         }

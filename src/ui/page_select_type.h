@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+struct MachineRecord;
+struct OfferRecord;
+struct StartRecord;
+
 class CPageSelectType : public CWizardPage {
 public:
-    CPageSelectType();
+    CPageSelectType(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer);
 
     // The chosen install type (InstallType): follows the checked radio.
     int m_nSelection = 0;
@@ -34,6 +38,9 @@ private:
     int CheckedType() const;
 
     CFontStatic m_introduction;
+    const StartRecord& m_start;
+    const MachineRecord& m_machine;
+    OfferRecord& m_offer;
 };
 
 // One drive root as the reinstall's free-space check sees it.

@@ -12,11 +12,15 @@
 
 #include <string>
 
-class CInstallApp;
+struct MachineRecord;
+struct OfferRecord;
+struct StartRecord;
 
+// The pages read how the program was started and the machine, and leave the user's choices in the
+// offer.
 class CWizardInstall : public CPropertySheet {
 public:
-    CWizardInstall();
+    CWizardInstall(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer);
 
     // Starts with the install-type page alone and runs modally: ID_WIZFINISH when the user
     // pressed Finish, IDCANCEL otherwise (also when the wizard could not be shown).
@@ -34,8 +38,11 @@ public:
     CPageDiskette m_pageDiskette;
     CPageConfirm m_pageConfirm;
     CPageConfirmApps m_pageConfirmApps;
+
+private:
+    const MachineRecord& m_machine;
 };
 
 // Runs the wizard from the install-type page: ID_WIZFINISH when the user pressed Finish, IDCANCEL
 // when the wizard was cancelled.
-INT_PTR RunInstallWizard(CInstallApp& app);
+INT_PTR RunInstallWizard(const StartRecord& start, const MachineRecord& machine, OfferRecord& offer);

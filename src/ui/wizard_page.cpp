@@ -1,12 +1,11 @@
 #include "ui/wizard_page.h"
 
-#include "app/install_app.h"
 #include "framework/prompt.h"
 #include "resources/string_ids.h"
 #include "ui/help.h"
 #include "ui/wizard_install.h"
 
-CWizardPage::CWizardPage(UINT templateId) : CPropertyPage(templateId), m_pApp(&CInstallApp::Get()) {}
+CWizardPage::CWizardPage(UINT templateId) : CPropertyPage(templateId) {}
 
 void CWizardPage::ActivateWizardPage(const std::wstring& title, DWORD buttons)
 {

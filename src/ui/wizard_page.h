@@ -1,12 +1,11 @@
 #pragma once
-// What every page of the install wizard shares: its sheet and the application object, the
-// activation rule (title, buttons, and the path after this page forgotten), appending the next
-// page, the exit question and right-click help.
+// What every page of the install wizard shares: its sheet, the activation rule (title, buttons,
+// and the path after this page forgotten), appending the next page, the exit question and
+// right-click help. Each page holds the records it reads and fills.
 #include "framework/property_sheet.h"
 
 #include <string>
 
-class CInstallApp;
 class CWizardInstall;
 
 class CWizardPage : public CPropertyPage {
@@ -30,7 +29,6 @@ protected:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CWizardInstall* m_pWizard = nullptr;
-    CInstallApp* m_pApp;
 
 private:
     bool m_bContextHelp = false;

@@ -273,7 +273,7 @@ TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsF
         const bool installed = c.button == IDC_RESTART_INSTALL;
         ASSERT_EQ(installed ? 1u : 0u, boxes.shown().size());
         if (installed) {
-            EXPECT_EQ(BuildOEMIDNotice(true), boxes.shown()[0].text);
+            EXPECT_EQ(BuildOEMIDNotice(app, true), boxes.shown()[0].text);
             EXPECT_EQ(UINT(MB_OKCANCEL), boxes.shown()[0].buttons());
             EXPECT_EQ(UINT(MB_ICONINFORMATION), boxes.shown()[0].icon());
         }
@@ -694,7 +694,7 @@ TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
 
 TEST_F(RestartDialog, InstallAsksUntilTheUserRestartsOrConfirmsLeaving)
 {
-    const std::wstring notice = BuildOEMIDNotice(true);
+    const std::wstring notice = BuildOEMIDNotice(app, true);
     const std::wstring confirm = ResourceString(IDS_CONFIRM_EXIT);
     struct Case {
         std::vector<int> answers;

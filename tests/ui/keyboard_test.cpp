@@ -65,8 +65,7 @@ void ExpectKeysAnswer(const std::function<std::unique_ptr<Dialog>()>& open, int 
 
 TEST(Keyboard, AboutBoxClosesWithEnterOrEscape)
 {
-    CInstallApp app;
-    ExpectKeysAnswer<CDlgAbout>([] { return std::make_unique<CDlgAbout>(); }, IDC_ABOUT_PRODUCT,
+    ExpectKeysAnswer<CDlgAbout>([] { return std::make_unique<CDlgAbout>(AboutFacts()); }, IDC_ABOUT_PRODUCT,
                                 {{"Enter", {kEnter}, IDOK}, {"Esc", {kEscape}, IDCANCEL}});
 }
 
@@ -110,13 +109,13 @@ TEST(Keyboard, ChooserMovesBetweenSystemsWithArrowsAndConfirmsWithEnter)
     WriteConfigValue(L"ThisOS", L"Windows 7 (32-bit)");
     WriteConfigValue(L"CDLabels", L"Corvane XP Applications CD, Corvane Windows 7 Applications CD");
     auto open = [] {
-        auto chooser = std::make_unique<CInstspDlg>();
+        auto chooser = std::make_unique<COSChooserDialog>();
         chooser->m_strProductTitle = L"Corvane Application and Driver Installer";
         chooser->m_strInstalledOS = L"Windows XP";
         chooser->m_strCatalogueName = L"INSTALL.INI";
         return chooser;
     };
-    ExpectKeysAnswer<CInstspDlg>(open, IDC_OSSEL_GROUP,
+    ExpectKeysAnswer<COSChooserDialog>(open, IDC_OSSEL_GROUP,
                                  {{"Esc", {kEscape}, IDCANCEL}, {"Up, Enter", {kUp, kEnter}, IDOK}});
     std::wstring chosen;
     EXPECT_TRUE(ReadConfigValue(L"ReturnedOS", chosen));

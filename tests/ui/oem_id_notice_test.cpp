@@ -1,8 +1,9 @@
 #include "ui/oem_id_notice.h"
 
-#include "app/install_app.h"
 #include "framework/string_table.h"
 #include "platform/os_version.h"
+#include "records/machine_record.h"
+#include "records/restart_plan.h"
 #include "resources/string_ids.h"
 #include "support/saved_registry_value.h"
 #include "support/scripted_message_box.h"
@@ -33,8 +34,8 @@ const std::wstring kRestart =
 
 TEST(OEMIDNotice, ProductIdOnWindows95AndNTOnly)
 {
-    CInstallApp app;
-    app.m_strBitness = L"32";
+    MachineRecord machine;
+    machine.m_strBitness = L"32";
     ProductIdValue id95(k95Key, L"11111-OEM-0000095-22222");
     ProductIdValue idNT(kNTKey, L"33333-OEM-00000NT-44444");
     struct Case {
@@ -50,51 +51,52 @@ TEST(OEMIDNotice, ProductIdOnWindows95AndNTOnly)
         {OSWinXP, false, L""},
     };
     for (const Case& c : cases) {
-        app.m_nOSType = c.osCode;
-        EXPECT_EQ(c.text, BuildOEMIDNotice(c.withRestartLine)) << c.osCode << c.withRestartLine;
+        machine.m_nOSType = c.osCode;
+        EXPECT_EQ(c.text, BuildOEMIDNotice(machine, c.withRestartLine)) << c.osCode << c.withRestartLine;
     }
 }
 
 TEST(OEMIDNotice, MissingOrOverlongProductIdLeavesTheRestartLine)
 {
-    CInstallApp app;
-    app.m_nOSType = OSWinNT;
+    MachineRecord machine;
+    machine.m_nOSType = OSWinNT;
     {
         ProductIdValue none(kNTKey, nullptr);
-        EXPECT_EQ(kRestart, BuildOEMIDNotice(true));
-        EXPECT_EQ(L"", BuildOEMIDNotice(false));
+        EXPECT_EQ(kRestart, BuildOEMIDNotice(machine, true));
+        EXPECT_EQ(L"", BuildOEMIDNotice(machine, false));
     }
     ProductIdValue overlong(kNTKey, std::wstring(50, L'7').c_str());  // 102 bytes with its terminator
-    EXPECT_EQ(kRestart, BuildOEMIDNotice(true));
+    EXPECT_EQ(kRestart, BuildOEMIDNotice(machine, true));
 }
 
 TEST(OEMIDNotice, RunningSystemInTheDeclaredSetGetsTheRestartLineAlone)
 {
-    CInstallApp app;
-    app.m_nOSType = OSWinXP;
-    app.m_bOSSetDeclared = true;
-    app.m_strThisOS = L"Windows XP,Windows 7 (32-bit)";
-    EXPECT_EQ(kRestart, BuildOEMIDNotice(false));
+    MachineRecord machine;
+    machine.m_nOSType = OSWinXP;
+    machine.m_bOSSetDeclared = true;
+    machine.m_strThisOS = L"Windows XP,Windows 7 (32-bit)";
+    EXPECT_EQ(kRestart, BuildOEMIDNotice(machine, false));
 
     ProductIdValue idNT(kNTKey, L"33333-OEM-00000NT-44444");
-    app.m_nOSType = OSWinNT;  // "Unknown OS" is not in the set
-    EXPECT_EQ(kNotice + L"33333-OEM-00000NT-44444", BuildOEMIDNotice(false));
-    app.m_strThisOS = L"Windows XP,Unknown OS";
-    EXPECT_EQ(kRestart, BuildOEMIDNotice(false));
+    machine.m_nOSType = OSWinNT;  // "Unknown OS" is not in the set
+    EXPECT_EQ(kNotice + L"33333-OEM-00000NT-44444", BuildOEMIDNotice(machine, false));
+    machine.m_strThisOS = L"Windows XP,Unknown OS";
+    EXPECT_EQ(kRestart, BuildOEMIDNotice(machine, false));
 }
 
 TEST(OEMIDNotice, ConfirmingAsksForARestartFromTheCD)
 {
-    CInstallApp app;
-    app.m_nOSType = OSWinXP;
+    MachineRecord machine;
+    machine.m_nOSType = OSWinXP;
+    RestartPlan restart;
     for (int answer : {IDCANCEL, IDOK}) {
         ScriptedMessageBox boxes({answer});
-        EXPECT_TRUE(ShowOEMIDNotice());
+        EXPECT_TRUE(ShowOEMIDNotice(machine, restart));
         ASSERT_EQ(1u, boxes.shown().size());
         EXPECT_EQ(kRestart, boxes.shown()[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION), boxes.shown()[0].type);
         bool confirmed = answer == IDOK;
-        EXPECT_EQ(confirmed ? RestartRequested : RestartNone, app.m_nRestartMode);
-        EXPECT_EQ(confirmed ? BootDeviceCD : BootDeviceNone, app.m_nBootDevice);
+        EXPECT_EQ(confirmed ? RestartRequested : RestartNone, restart.m_nRestartMode);
+        EXPECT_EQ(confirmed ? BootDeviceCD : BootDeviceNone, restart.m_nBootDevice);
     }
 }

@@ -1,6 +1,5 @@
 // The chooser step of start-up, and the chooser program that the step hands over to.
 #include "platform/config_registry.h"
-#include "app/install_app.h"
 #include "support/saved_config_value.h"
 #include "catalogue/mode_flags.h"
 #include "engine/process_runner.h"
@@ -8,6 +7,9 @@
 #include "framework/string_table.h"
 #include "framework/text.h"
 #include "platform/os_version.h"
+#include "records/machine_record.h"
+#include "records/offer_record.h"
+#include "records/start_record.h"
 #include "resources/chooser_ids.h"
 #include "resources/string_ids.h"
 #include "support/scripted_message_box.h"
@@ -65,15 +67,27 @@ void MakeCD(const std::wstring& root, const std::wstring& thisOS, bool withChoos
         CopyFileW(BuiltProgramPath(L"ossel.exe").c_str(), (root + L"\\ossel.exe").c_str(), FALSE);
 }
 
-// What start-up hands the chooser step: an application at step 23 on the CD `cdRoot`.
-void Place(CInstallApp& app, const std::wstring& cdRoot, const std::wstring& tempPath, bool winPE)
+// What start-up hands the chooser step once the catalogue is loaded, on the CD `cdRoot`.
+struct StepRecords {
+    StartRecord start;
+    MachineRecord machine;
+    OfferRecord offer;
+};
+
+StepRecords Placed(const std::wstring& cdRoot, const std::wstring& tempPath, bool winPE)
 {
-    app.m_strExeName = L"INSTALL";
-    app.m_strCDRoot = cdRoot;
-    app.m_strTempPath = tempPath + L"\\";
-    app.m_catalogue.WINPE = winPE;
-    app.m_nOSType = OSWinXP;
-    app.m_bOSSetDeclared = true;
+    StepRecords records;
+    records.start.m_strCDRoot = cdRoot;
+    records.start.m_strTempPath = tempPath + L"\\";
+    records.offer.m_catalogue.WINPE = winPE;
+    records.machine.m_nOSType = OSWinXP;
+    records.machine.m_bOSSetDeclared = true;
+    return records;
+}
+
+bool RunStep(StepRecords& records)
+{
+    return RunOSChooserStep(records.start, records.machine, records.offer, L"INSTALL.INI");
 }
 
 class ChooserStep : public ::testing::Test {
@@ -111,8 +125,7 @@ TEST_F(ChooserStep, AChoiceFromAnEarlierRunIsTakenOnceWithoutShowingAnything)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.winPE ? "WinPE " : "") + TextToCodePage(CP_ACP, c.returned));
         WriteConfigValue(L"ReturnedOS", c.returned);
-        CInstallApp app;
-        Place(app, cd_.path(), temp_.path(), c.winPE);
+        StepRecords step = Placed(cd_.path(), temp_.path(), c.winPE);
         ScriptedMessageBox boxes;
         bool chooserShown = false;
         bool goesOn = false;
@@ -124,14 +137,14 @@ TEST_F(ChooserStep, AChoiceFromAnEarlierRunIsTakenOnceWithoutShowingAnything)
                 if (window)
                     PressButton(window, IDCANCEL);
             });
-            goesOn = RunOSChooserStep(app);
+            goesOn = RunStep(step);
         }
         EXPECT_EQ(c.goesOn, goesOn);
         EXPECT_FALSE(chooserShown);
         EXPECT_EQ(c.messages, boxes.shown().size());
         EXPECT_EQ(c.left, ConfigValue(L"ReturnedOS"));
         if (c.goesOn) {
-            EXPECT_EQ(cd_.path(), app.m_strCDRoot);
+            EXPECT_EQ(cd_.path(), step.start.m_strCDRoot);
         }
     }
 }
@@ -152,8 +165,7 @@ TEST_F(ChooserStep, UnderWinPEThisProgramAsksAndGoesOnOnlyWithAChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Modes().CBCDMode = c.cbcd;
-        CInstallApp app;
-        Place(app, cd_.path(), temp_.path(), true);
+        StepRecords step = Placed(cd_.path(), temp_.path(), true);
         bool goesOn = false;
         {
             UserSession user([&] {
@@ -165,11 +177,11 @@ TEST_F(ChooserStep, UnderWinPEThisProgramAsksAndGoesOnOnlyWithAChoice)
                 ASSERT_TRUE(PressButton(window, c.button));
                 EXPECT_TRUE(WaitForWindowGone(window));
             });
-            goesOn = RunOSChooserStep(app);
+            goesOn = RunStep(step);
         }
         EXPECT_EQ(c.goesOn, goesOn);
         EXPECT_EQ(L"(none)", ConfigValue(L"ReturnedOS")) << "taken by the step";
-        EXPECT_EQ(cd_.path(), app.m_strCDRoot);
+        EXPECT_EQ(cd_.path(), step.start.m_strCDRoot);
     }
 }
 
@@ -178,17 +190,16 @@ TEST_F(ChooserStep, WithoutWinPETheChooserProgramRunsFromACopyInTheTemporaryFold
     ProbeLog log;
     CopyFileW(BuiltProgramPath(L"test_probe.exe").c_str(), (cd_ / L"ossel.exe").c_str(), FALSE);
     SetFileAttributesW((cd_ / L"ossel.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-    CInstallApp app;
-    Place(app, cd_.path(), temp_.path(), false);
+    StepRecords step = Placed(cd_.path(), temp_.path(), false);
     ScriptedMessageBox boxes;
-    EXPECT_FALSE(RunOSChooserStep(app));
+    EXPECT_FALSE(RunStep(step));
     std::wstring copy = temp_ / L"osapply.exe";
     EXPECT_EQ(Format(L"\"%s\"\n", copy), log.WaitForText());
     EXPECT_TRUE(boxes.shown().empty());
     DWORD attributes = GetFileAttributesW(copy.c_str());
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes);
     EXPECT_EQ(0u, attributes & FILE_ATTRIBUTE_READONLY) << "copied from a CD, made writable";
-    EXPECT_EQ(temp_.path(), app.m_strCDRoot);
+    EXPECT_EQ(temp_.path(), step.start.m_strCDRoot);
     SetFileAttributesW((cd_ / L"ossel.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -197,10 +208,9 @@ TEST_F(ChooserStep, AChooserProgramMissingOnTheCDIsReportedAndAnOldCopyNotRun)
     ProbeLog log;
     std::wstring copy = temp_ / L"osapply.exe";
     CopyFileW(BuiltProgramPath(L"test_probe.exe").c_str(), copy.c_str(), FALSE);
-    CInstallApp app;
-    Place(app, cd_.path(), temp_.path(), false);
+    StepRecords step = Placed(cd_.path(), temp_.path(), false);
     ScriptedMessageBox boxes;
-    EXPECT_FALSE(RunOSChooserStep(app));
+    EXPECT_FALSE(RunStep(step));
     ASSERT_EQ(1u, boxes.shown().size());
     // The step gives the runner no title to name.
     EXPECT_EQ(Format(ResourceString(IDS_EXECUTE_FAILED), L"", SystemErrorText(ERROR_FILE_NOT_FOUND)),

@@ -1,7 +1,6 @@
 // The operating-system chooser: its rules, the dialog driven as a user would, the start-up step
 // with and without WinPE, and the chooser program as a process of its own.
 #include "platform/config_registry.h"
-#include "app/install_app.h"
 #include "support/saved_config_value.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
@@ -9,6 +8,7 @@
 #include "platform/os_version.h"
 #include "resources/chooser_ids.h"
 #include "resources/string_ids.h"
+#include "resources/wizard_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
@@ -96,7 +96,7 @@ protected:
     }
 
     // The dialog as the installer opens it, on the running system `installed`.
-    static void Prepare(CInstspDlg& dialog, const std::wstring& installed)
+    static void Prepare(COSChooserDialog& dialog, const std::wstring& installed)
     {
         dialog.m_strProductTitle = kProduct;
         dialog.m_strInstalledOS = installed;
@@ -104,7 +104,7 @@ protected:
     }
 
     // Runs the dialog modally while `user` works it from a second thread.
-    static INT_PTR Run(CInstspDlg& dialog, const std::function<void(HWND)>& user)
+    static INT_PTR Run(COSChooserDialog& dialog, const std::function<void(HWND)>& user)
     {
         INT_PTR result = 0;
         {
@@ -242,7 +242,7 @@ TEST(ChooserDeviceChange, LowestUnitNamesTheDrive)
 TEST_F(Chooser, ShowsTheSystemsSortedWithTheirCDsAndReturnsTheChoice)
 {
     Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     INT_PTR result = Run(dialog, [](HWND window) {
         EXPECT_EQ(kSeven, ControlText(window, kFirstRadio));
@@ -292,7 +292,7 @@ TEST_F(Chooser, EnterCannotAcceptAChoiceWithoutItsCDAndCancelLeavesNoChoice)
 {
     Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
     WriteConfigValue(L"ReturnedOS", kSeven);  // left over
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     INT_PTR result = Run(dialog, [](HWND window) {
         ASSERT_TRUE(Choose(window, kFirstRadio, Insert(kSeven)));
@@ -321,7 +321,7 @@ TEST_F(Chooser, OneChoiceAmongNamesThatContainEachOtherAndTheMarkOnlyWhereItBelo
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.systems) + " on " + Narrow(c.installed));
         Declare(c.systems, kXP, L"");
-        CInstspDlg dialog;
+        COSChooserDialog dialog;
         Prepare(dialog, c.installed);
         Run(dialog, [&](HWND window) {
             int checked = 0;
@@ -343,7 +343,7 @@ TEST_F(Chooser, OneChoiceAmongNamesThatContainEachOtherAndTheMarkOnlyWhereItBelo
 TEST_F(Chooser, TenRadiosAtMostAllInsideTheGroup)
 {
     Declare(L"OS 12, OS 11, OS 10, OS 09, OS 08, OS 07, OS 06, OS 05, OS 04, OS 03, OS 02, OS 01", L"OS 12", L"");
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, L"OS 05");
     Run(dialog, [](HWND window) {
         RECT group = ScreenRect(FindControl(window, IDC_OSSEL_GROUP));
@@ -373,7 +373,7 @@ TEST_F(Chooser, RemovingTheCDStopsEveryChoiceUntilItComesBack)
     // The program's path is lower case (it comes from the help path); the system names drives in capitals.
     WriteConfigValue(L"AppPath", ToLowerCase(cd));
     Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     INT_PTR result = Run(dialog, [&](HWND window) {
         const std::wstring ready = InDrive(kXPLabel);
@@ -430,7 +430,7 @@ TEST_F(Chooser, TheChooserProgramFollowsTheCDChangedToTheChoice)
     MakeSetCD(cd, kXP);
     WriteConfigValue(L"AppPath", cd);
     Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     dialog.m_bFollowCDChange = true;
     INT_PTR result = Run(dialog, [&](HWND window) {
@@ -455,9 +455,9 @@ TEST_F(Chooser, TheChooserProgramFollowsTheCDChangedToTheChoice)
 TEST_F(Chooser, SystemMenuOffersTheAboutBoxAndTheIconIsTheProgramsOwn)
 {
     Declare(L"Windows XP", kXP, kXPLabel);
-    CInstallApp app;  // the About box shows the application's version
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
+    dialog.m_about = {L"Corvane X100", L"2.10", {1, 7, 0, 3}};
     Run(dialog, [](HWND window) {
         HMENU menu = GetSystemMenu(window, FALSE);
         int count = GetMenuItemCount(menu);
@@ -479,6 +479,8 @@ TEST_F(Chooser, SystemMenuOffersTheAboutBoxAndTheIconIsTheProgramsOwn)
         PostMessageW(window, WM_SYSCOMMAND, IDM_OSSEL_ABOUT, 0);
         HWND about = WaitForWindow(kAboutCaption);
         ASSERT_TRUE(about) << "no About box";
+        EXPECT_EQ(L"Corvane X100 - v2.10", ControlText(about, IDC_ABOUT_MODEL));
+        EXPECT_EQ(L"Version 1.7.0.3", ControlText(about, IDC_ABOUT_VERSION));
         EXPECT_TRUE(SaveScreenshotWhenPainted(about, L"os_chooser_about"));
         EXPECT_TRUE(PressButton(about, IDOK));
         EXPECT_TRUE(WaitForWindowGone(about));
@@ -492,8 +494,7 @@ TEST_F(Chooser, SystemCommandsFromSixteenToThirtyOneShowTheAboutBoxAndOthersKeep
 {
     Declare(L"Windows XP", kXP, kXPLabel);
     WriteConfigValue(L"ReturnedOS", kXP);  // left over
-    CInstallApp app;  // the About box shows the application's version
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     INT_PTR result = Run(dialog, [](HWND window) {
         for (WPARAM command : {WPARAM{16}, WPARAM{17}, WPARAM{31}}) {
@@ -519,7 +520,7 @@ TEST_F(Chooser, SystemCommandsFromSixteenToThirtyOneShowTheAboutBoxAndOthersKeep
 TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
 {
     Declare(L"Windows XP, Windows 7 (32-bit)", kXP, kXPLabel);
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     Run(dialog, [](HWND window) {
         ExpectClientSizeInDialogUnits(window, 292, 169);
@@ -558,7 +559,7 @@ TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
 TEST_F(Chooser, ArrowKeysMoveTheChoiceRoundTheRadios)
 {
     Declare(L"Windows XP, Windows 7 (32-bit), Windows Vista 32", kXP, kXPLabel);
-    CInstspDlg dialog;
+    COSChooserDialog dialog;
     Prepare(dialog, kXP);
     Run(dialog, [](HWND window) {
         const int vista = kFirstRadio + 1, xp = kFirstRadio + 2;

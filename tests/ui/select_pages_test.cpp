@@ -174,7 +174,7 @@ protected:
     // Runs a wizard that starts with the page `first` picks, while `user` drives it.
     INT_PTR RunWizard(const std::function<CWizardPage&(CWizardInstall&)>& first, const std::function<void()>& user)
     {
-        CWizardInstall wizard;
+        CWizardInstall wizard(app, app, app);
         itemPage = &wizard.m_pageSelectApps;
         wizard.AddPage(&first(wizard));
         INT_PTR result = 0;

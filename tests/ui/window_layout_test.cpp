@@ -335,7 +335,7 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
     LookAtPage([](CWizardInstall& w) -> CWizardPage& { return w.m_pageConfirm; },
                TitleOf(IDS_TITLE_RESTORE_DEFAULT), L"confirm", IDC_CONFIRM_BUTTON);
 
-    CDlgAbout about;
+    CDlgAbout about(AboutFactsOf(app, app, app));
     LookAtDialog(about, L"about", IDC_ABOUT_PRODUCT, IDOK);
     CDlgCancelInstall stop;
     LookAtDialog(stop, L"stop_question", IDC_CANCEL_INSTALL_NO, IDCANCEL);
@@ -355,7 +355,7 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
     WriteConfigValue(L"ThisOS", L"Windows 7 (32-bit)");
     WriteConfigValue(L"CDLabels", L"Corvane XP Applications CD, Corvane Windows 7 Applications CD, "
                                   L"Corvane Windows 7 64-bit Applications CD");
-    CInstspDlg chooser;
+    COSChooserDialog chooser;
     chooser.m_strProductTitle = L"Corvane Application and Driver Installer";
     chooser.m_strInstalledOS = L"Windows XP";
     chooser.m_strCatalogueName = L"INSTALL.INI";

@@ -95,14 +95,14 @@ INT_PTR ShowWhileTheUserPlays(const std::function<INT_PTR()>& show, const std::f
 
 INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::wstring& firstTitle)
 {
-    wizard = std::make_unique<CWizardInstall>();
+    wizard = std::make_unique<CWizardInstall>(app, app, app);
     return ShowWhileTheUserPlays([&] { return wizard->Run(); }, user, firstTitle);
 }
 
 INT_PTR WizardTest::RunWizardFrom(const std::function<CWizardPage&(CWizardInstall&)>& first, const std::function<void(HWND)>& user,
                                   const std::wstring& firstTitle)
 {
-    wizard = std::make_unique<CWizardInstall>();
+    wizard = std::make_unique<CWizardInstall>(app, app, app);
     wizard->AddPage(&first(*wizard));
     return ShowWhileTheUserPlays([&] { return wizard->DoModal(); }, user, firstTitle);
 }

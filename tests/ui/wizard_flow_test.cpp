@@ -169,7 +169,7 @@ TEST_F(WizardFlow, EachTypeAppendsItsNextPage)
         app.m_bAutoAppsEnabled = c.autoApps;
         app.m_nOSType = c.osType;
         app.m_bAppsInstalledInWizard = false;
-        CWizardInstall sheet;
+        CWizardInstall sheet(app, app, app);
         ScriptedMessageBox boxes(c.answers);
         EXPECT_EQ(c.expected(sheet), sheet.m_pageSelectType.FollowingPage(c.type));
         EXPECT_EQ(c.manualInWizard, app.m_bAppsInstalledInWizard);

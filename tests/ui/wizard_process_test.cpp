@@ -1,8 +1,8 @@
 // The real INSTALL.EXE from a CD: start-up, the relaunched copy shows the wizard, Cancel ends it,
 // and nothing is left behind.
 #include "platform/config_registry.h"
-#include "app/install_app.h"
 #include "engine/startup_shortcut.h"
+#include "platform/os_version.h"
 #include "support/screenshot.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
@@ -58,8 +58,8 @@ TEST(InstallProgram, StartsIntoTheWizardAndCancelLeavesNothingBehind)
          L"You will be able to use Corvane Configuration Builder",
          L"Corvane Application and Driver Installer - Configure to Order - Corvane Z900", 1000, true},
     };
-    CInstallApp probe;  // where the program looks for its shortcut on this system
-    const std::wstring shortcut = StartupShortcutPath(probe.QueryOSCode());
+    // Where the program looks for its shortcut on this system.
+    const std::wstring shortcut = StartupShortcutPath(QueryOSCode(QueryBitness()));
     const std::wstring continuation = SystemTempPath() + L"CONTINUE.ST";
     for (const Start& start : starts) {
         SCOPED_TRACE(start.name);

@@ -3,11 +3,13 @@
 // needed, and on OK the choice goes to "ReturnedOS" and the installer on the CD in the drive
 // starts again to take it.
 #include "platform/config_registry.h"
-#include "app/install_app.h"
 #include "catalogue/mode_flags.h"
 #include "catalogue/profile_reader.h"
 #include "engine/process_runner.h"
 #include "framework/string_table.h"
+#include "framework/win_app.h"
+#include "platform/os_version.h"
+#include "records/program_exit.h"
 #include "resources/string_ids.h"
 #include "ui/os_chooser.h"
 #include "ui/os_chooser_dialog.h"
@@ -18,17 +20,19 @@ namespace {
 
 const wchar_t kInstaller[] = L"INSTALL";
 
-// The installer's application object is the shared context the About box and the message boxes read.
-class CChooserApp : public CInstallApp {
+// The message boxes carry the installer's title. The About box tells no model or catalogue
+// version: the chooser reads no catalogue of its own.
+class CChooserApp : public CWinApp {
 public:
     bool InitInstance() override
     {
         m_strTitle = ResourceString(IDS_APP_TITLE);
-        m_nOSType = QueryOSCode();
+        const std::wstring bitness = QueryBitness();
+        const int osType = QueryOSCode(bitness);
         ReadCDMode();
-        CInstspDlg dialog;
+        COSChooserDialog dialog;
         dialog.m_strProductTitle = ChooserProductTitle();
-        dialog.m_strInstalledOS = InstalledSystemName(m_nOSType, m_strBitness);
+        dialog.m_strInstalledOS = InstalledSystemName(osType, bitness);
         dialog.m_strCatalogueName = std::wstring(kInstaller) + L".INI";
         dialog.m_bFollowCDChange = true;
         if (dialog.DoModal() == IDOK && StartInstaller())
@@ -39,6 +43,12 @@ public:
         DeleteConfigValue(L"ReturnedOS");
         DeleteConfigValue(L"CDRoot");
         return false;
+    }
+
+    // Ends as the installer does: an unexpected error with its failure code.
+    int ExitCode(bool unexpectedError) const override
+    {
+        return ExitCodeOf(unexpectedError ? ProgramEnd::Failed : ProgramEnd::Done);
     }
 
 private:
