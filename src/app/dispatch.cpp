@@ -21,6 +21,7 @@
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "scripts/custom_install_list.h"
+#include "ui/diskette_flows.h"
 #include "ui/wizard_install.h"
 
 #include <windows.h>
@@ -223,11 +224,11 @@ void CInstallApp::StartRestore()
 void CInstallApp::StartConfigurationBuilder()
 {
     if (m_catalogue.WINPE) {
-        NoteFlowResult(PrepareCustomWinPE());
+        NoteFlowResult(PrepareCustomWinPE({*this, *this, *this, *this}));
         return;
     }
     if (!Modes().CBCDMode && !Modes().CTOMode) {
-        NoteFlowResult(PrepareCustomDiskette());
+        NoteFlowResult(PrepareCustomDiskette({*this, *this, *this, *this}));
         return;
     }
     SetImageStateFor(*this, ImageStateHold);
@@ -246,7 +247,7 @@ void CInstallApp::StartConfigurationBuilder()
 void CInstallApp::StartReinstall()
 {
     if (!StartsFromCD()) {
-        NoteFlowResult(PrepareBootDiskette());
+        NoteFlowResult(PrepareBootDiskette({*this, *this, *this, *this}));
         return;
     }
     if (WriteReinstallTag()) {

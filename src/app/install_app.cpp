@@ -22,7 +22,6 @@
 #include "platform/environment.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
-#include "scripts/catalogue_writer.h"
 #include "ui/os_chooser.h"
 
 #include <windows.h>
@@ -308,7 +307,7 @@ bool CInstallApp::IdentifyPlatform()
         return false;
     }
     Modes() = ModeFlags();
-    CatalogueWriteRequested() = false;
+    m_bWriteCatalogue = false;
     m_strProductName.clear();
     m_nOSType = QueryOSCode();
     if (m_nOSType == OSUnknown) {

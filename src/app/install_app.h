@@ -40,10 +40,6 @@ public:
 
     // The one run start-up makes, with or without the wizard.
     void DispatchRun();
-    // The diskette and WinPE preparation flows: 1 when done, 0 when stopped or failed.
-    int PrepareCustomDiskette();
-    int PrepareCustomWinPE();
-    int PrepareBootDiskette();
 
 private:
     friend struct StartupStageAccess;  // tests drive single stages

@@ -29,7 +29,8 @@ public:
     // Processes the waiting messages and then the application's idle work; false when the
     // application is quitting (WM_QUIT is posted again for the caller).
     virtual bool PumpMessages() = 0;
-    virtual void DestroyWindow() = 0;
+    // Takes the window down; a window already gone is left alone.
+    virtual void Dismiss() = 0;
 };
 
 // How the window answers the run: it raises the run's stop request, which outlives the window,

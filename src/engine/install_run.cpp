@@ -425,7 +425,7 @@ ResumeState InstallRun::StateAt(int startPosition, int inFlight) const
 bool InstallRun::RequestRestart(HistoryRestart when, const CInstallObject& item, int startPosition)
 {
     SaveResumeState(startPosition);
-    window_->DestroyWindow();
+    window_->Dismiss();
     // Under /NORESTART the caller restarts the machine and starts the program again.
     bool accepted = start_.m_bNoRestart || AskSystemToRestart();
     history_.RestartRequested(when, item.Title, startPosition, accepted);
@@ -473,7 +473,7 @@ void InstallRun::ReleaseImageStateAfterGivingUp()
 
 bool InstallRun::FinishRun(bool allPositionsDone)
 {
-    window_->DestroyWindow();
+    window_->Dismiss();
     SetPath(savedPath_);
     if (kind_.prePostCommands && start_.m_bAuto && !catalogue_.PostInstallCommand.empty())
         RunPreOrPostCommand(L"Post-install command", catalogue_.PostInstallDisk, catalogue_.PostInstallPath,

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 class CInstallObjectArray;
@@ -31,8 +32,8 @@ struct InstallRunKind {
     bool queueSelectedOnly;          // a fresh queue takes only the items the user checked
     bool prePostCommands;            // the catalogue's pre- and post-install commands, in automatic mode
     DWORD pollMilliseconds;          // how often a running installer is looked at
-    // The catalogue copy a resumed run reloads, written with the continuation file; null for none.
-    int (*writeCatalogueCopy)(const CInstallObjectArray& catalogue, int factoryFilter);
+    // The catalogue copy a resumed run reloads, written with the continuation file; empty for none.
+    std::function<int(const CInstallObjectArray& catalogue, int factoryFilter)> writeCatalogueCopy;
     bool copyNamedByContinuation;    // the continuation file names the copy by its check value
     bool keepShortcutCurrent;        // the startup shortcut is made again with every saved state
     bool useWorkFolder;              // items are copied to the work folder and run from there

@@ -6,8 +6,8 @@ namespace {
 
 // Both runs install from their own list, copy each item to the work folder, and keep the
 // continuation, the catalogue copy and the startup shortcut current before every item.
-InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCatalogueCopy)(const CInstallObjectArray&, int),
-                                 HistoryRun history)
+InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue,
+                                 std::function<int(const CInstallObjectArray&, int)> writeCatalogueCopy, HistoryRun history)
 {
     InstallRunKind kind = {};
     kind.catalogue = &catalogue;
@@ -28,15 +28,19 @@ InstallRunKind SystemInstallKind(CInstallObjectArray& catalogue, int (*writeCata
 // holds that whole catalogue: whichever way the program resumes, the indexes find their items.
 bool RunSilentSystemInstall(const InstallRunRecords& records, const InstallProgressFactory& makeWindow)
 {
-    return RunInstall(records,
-                      SystemInstallKind(records.queue.m_autoInstallCatalogue, WriteSilentCatalogue, HistoryRun::Silent),
+    auto writeCopy = [&records](const CInstallObjectArray& catalogue, int factoryFilter) {
+        return WriteSilentCatalogue(records.start, catalogue, factoryFilter);
+    };
+    return RunInstall(records, SystemInstallKind(records.queue.m_autoInstallCatalogue, writeCopy, HistoryRun::Silent),
                       makeWindow);
 }
 
 bool RunCustomSystemInstall(const InstallRunRecords& records, const InstallProgressFactory& makeWindow)
 {
-    InstallRunKind kind =
-        SystemInstallKind(records.queue.m_continuationCatalogue, WriteWorkCatalogue, HistoryRun::Custom);
+    auto writeCopy = [&records](const CInstallObjectArray& catalogue, int factoryFilter) {
+        return WriteWorkCatalogue(records.start, records.queue, catalogue, factoryFilter);
+    };
+    InstallRunKind kind = SystemInstallKind(records.queue.m_continuationCatalogue, writeCopy, HistoryRun::Custom);
     // Its queue indexes the copy: a resume must find the copy the queue was saved with.
     kind.copyNamedByContinuation = true;
     return RunInstall(records, kind, makeWindow);

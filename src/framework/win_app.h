@@ -12,7 +12,7 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     // The program's whole work; returning false ends the process without a message loop.
-    virtual bool InitInstance() = 0;
+    virtual bool InitInstance() { return false; }
 
     // Work for the moments when the message queue is empty; `count` numbers the calls since the
     // last message. True asks for another call.

@@ -17,6 +17,8 @@ struct OfferRecord {
     int m_nInstallType = InstallApps;
     bool m_bAppsInstalledInWizard = false;
     int m_nPartitions = 0;
+    // The item page's "Write Ini File" asks for the diskette copy; that write consumes the request.
+    bool m_bWriteCatalogue = false;
 
     // The restore always starts from the CD; a reinstall where the applicability rule says so.
     bool StartsFromCD() const { return m_nInstallType == InstallRestore || m_bBootFromCD; }

@@ -1,6 +1,5 @@
 #include "scripts/catalogue_writer.h"
 
-#include "app/install_app.h"
 #include "records/resume_check.h"
 #include "catalogue/mode_flags.h"
 #include "scripts/generated_file.h"
@@ -184,25 +183,16 @@ std::wstring AskCataloguePath()
     return GetSaveFileNameW(&ofn) ? path : L"";
 }
 
-std::wstring TemporaryCopyPath()
-{
-    return CInstallApp::Get().m_strTempPath + L"INSTALL.INI";
-}
+std::wstring TemporaryCopyPath(const StartRecord& start) { return start.m_strTempPath + L"INSTALL.INI"; }
 
 } // namespace
 
-bool& CatalogueWriteRequested()
-{
-    static bool requested = false;
-    return requested;
-}
-
-int WriteDisketteCatalogue(const CInstallObjectArray& catalogue, int factoryFilter)
+int WriteDisketteCatalogue(const CInstallObjectArray& catalogue, int factoryFilter, bool& writeRequested)
 {
     // The request is consumed by this write, whatever its outcome, so that a later diskette
     // preparation does not inherit it.
-    bool ctoWriteMode = Modes().CTOMode && CatalogueWriteRequested();
-    CatalogueWriteRequested() = false;
+    bool ctoWriteMode = Modes().CTOMode && writeRequested;
+    writeRequested = false;
     std::wstring path;
     if (ctoWriteMode) {
         path = AskCataloguePath();
@@ -217,24 +207,24 @@ int WriteDisketteCatalogue(const CInstallObjectArray& catalogue, int factoryFilt
     return WriteCatalogueCopy(path, catalogue, catalogue, factoryFilter, kind);
 }
 
-int WriteWorkCatalogue(const CInstallObjectArray& catalogue, int factoryFilter)
+int WriteWorkCatalogue(const StartRecord& start, const QueueRecord& queue, const CInstallObjectArray& catalogue,
+                       int factoryFilter)
 {
-    CInstallApp& app = CInstallApp::Get();
-    if (app.m_bContinuationLoaded)
+    if (queue.m_bContinuationLoaded)
         return 1;
     // A resumed run reads this copy back: it is replaced whole.
     CopyKind kind;
     kind.withCheckLine = true;
-    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, app.m_continuationCatalogue, factoryFilter, kind,
+    return WriteCatalogueCopy(TemporaryCopyPath(start), catalogue, queue.m_continuationCatalogue, factoryFilter, kind,
                               GeneratedFile::Mode::ReplaceWhole);
 }
 
-int WriteSilentCatalogue(const CInstallObjectArray& catalogue, int factoryFilter)
+int WriteSilentCatalogue(const StartRecord& start, const CInstallObjectArray& catalogue, int factoryFilter)
 {
     CopyKind kind;
     kind.withSupportSilent = true;
     kind.everyItemUnfiltered = true;
     kind.withCheckLine = true;
-    return WriteCatalogueCopy(TemporaryCopyPath(), catalogue, catalogue, factoryFilter, kind,
+    return WriteCatalogueCopy(TemporaryCopyPath(start), catalogue, catalogue, factoryFilter, kind,
                               GeneratedFile::Mode::ReplaceWhole);
 }

@@ -1,6 +1,5 @@
 #include "scripts/copy_install_script.h"
 
-#include "app/install_app.h"
 #include "framework/string_table.h"
 #include "framework/text.h"
 #include "resources/string_ids.h"
@@ -365,7 +364,7 @@ void WaitUntilVisible(const std::wstring& path)
 
 } // namespace
 
-int WriteCopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilter, int bitness)
+int WriteCopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilter, int bitness, bool customSwitch)
 {
     if (bitness != 0 && bitness != 32)
         return 0;
@@ -373,8 +372,7 @@ int WriteCopyInstallScript(const CInstallObjectArray& catalogue, int factoryFilt
     GeneratedFile file;
     if (!file.Open(path))
         return 0;
-    CopyInstallScript(file, catalogue, factoryFilter, bitness == 32 ? kWinPETemplates : kDosTemplates,
-                      CInstallApp::Get().m_bCustom)
+    CopyInstallScript(file, catalogue, factoryFilter, bitness == 32 ? kWinPETemplates : kDosTemplates, customSwitch)
         .Write();
     file.Close();
     WaitUntilVisible(path);

@@ -30,7 +30,7 @@ public:
     // False when the piece was not written whole. Most callers go on regardless: once the file
     // exists there is nothing the user could retry.
     bool Write(const std::wstring& piece);
-    // The CRC-32 of every piece written since Open (see app/resume_check.h).
+    // The CRC-32 of every piece written since Open (see records/resume_check.h).
     uint32_t Checksum() const { return checksum_; }
     template <typename... Args>
     void WriteFormat(const std::wstring& format, const Args&... args)

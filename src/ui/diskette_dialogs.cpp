@@ -1,7 +1,7 @@
 #include "ui/diskette_dialogs.h"
 
-#include "app/install_app.h"
 #include "catalogue/mode_flags.h"
+#include "framework/win_app.h"
 #include "platform/environment.h"
 #include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
@@ -67,7 +67,10 @@ void CDlgDisketteProgress::OnCancel()
         EndDialog(IDCANCEL);
 }
 
-CDlgCustomRestart::CDlgCustomRestart(const CInstallApp& app) : CDialog(IDD_CUSTOM_RESTART), m_app(app) {}
+CDlgCustomRestart::CDlgCustomRestart(const MachineRecord& machine, const OfferRecord& offer)
+    : CDialog(IDD_CUSTOM_RESTART), m_machine(machine), m_offer(offer)
+{
+}
 
 std::wstring CDlgCustomRestart::InstallWord(int installType)
 {
@@ -79,12 +82,12 @@ std::wstring CDlgCustomRestart::InstallWord(int installType)
     }
 }
 
-std::wstring CDlgCustomRestart::MessageText(const CInstallApp& app)
+std::wstring CDlgCustomRestart::MessageText(const MachineRecord& machine, const OfferRecord& offer)
 {
-    if (!app.m_catalogue.MachineSupported)
-        return Format(ResourceString(IDS_RESTART_DLG_WRONG_MACHINE), app.m_strModel);
-    const bool fromCD = app.m_catalogue.BootCDDevice;
-    switch (app.m_nInstallType) {
+    if (!offer.m_catalogue.MachineSupported)
+        return Format(ResourceString(IDS_RESTART_DLG_WRONG_MACHINE), machine.m_strModel);
+    const bool fromCD = offer.m_catalogue.BootCDDevice;
+    switch (offer.m_nInstallType) {
     case InstallRestore: return ResourceString(IDS_RESTART_DLG_DEFAULT);
     case InstallBuilder: return ResourceString(fromCD ? IDS_RESTART_DLG_CUSTOM_CD : IDS_RESTART_DLG_CUSTOM_DISKETTE);
     case InstallReinstall:
@@ -97,10 +100,10 @@ bool CDlgCustomRestart::OnInitDialog()
 {
     ShowApplicationTitle(*this);
     m_btnInstall = GetItem(IDC_RESTART_INSTALL);
-    m_btnInstall.Enable(m_app.m_catalogue.MachineSupported);
-    m_strMessage = MessageText(m_app);
+    m_btnInstall.Enable(m_offer.m_catalogue.MachineSupported);
+    m_strMessage = MessageText(m_machine, m_offer);
     SetItemText(IDC_RESTART_MESSAGE, m_strMessage);
-    const std::wstring word = InstallWord(m_app.m_nInstallType);
+    const std::wstring word = InstallWord(m_offer.m_nInstallType);
     for (int id : {IDC_RESTART_PREPARED, IDC_RESTART_USE_ANY_TIME})
         SetItemText(id, Format(GetItemText(id), word));
     CStatic(GetItem(IDC_RESTART_ICON)).SetIcon(LoadIconW(nullptr, IDI_INFORMATION));
@@ -125,12 +128,12 @@ bool CDlgCustomRestart::OnButtonClicked(int id)
 void CDlgCustomRestart::OnInstall()
 {
     for (;;) {
-        if (Prompt(BuildOEMIDNotice(m_app, true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
+        if (Prompt(BuildOEMIDNotice(m_machine, true), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
             EndDialog(ResultInstall);
             return;
         }
         if (ConfirmExit()) {
-            if (IsVistaOrWindows7(m_app.m_nOSType) && Modes().CTOMode)
+            if (IsVistaOrWindows7(m_machine.m_nOSType) && Modes().CTOMode)
                 SetImageState(ImageStateRelease);
             EndDialog(ResultExit);
             return;

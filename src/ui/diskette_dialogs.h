@@ -3,10 +3,10 @@
 // prepared, and the dialog that reports the prepared diskette and offers to restart from it.
 #include "framework/controls.h"
 #include "framework/dialog.h"
+#include "records/machine_record.h"
+#include "records/offer_record.h"
 
 #include <string>
-
-class CInstallApp;
 
 // The flow's cancel state as the progress window sets it.
 enum DisketteCancelState { DisketteGoOn = 0, DisketteStopRequested = 2 };
@@ -40,13 +40,13 @@ class CDlgCustomRestart : public CDialog {
 public:
     enum Result { ResultInstall = 6, ResultExit = 7 };
 
-    explicit CDlgCustomRestart(const CInstallApp& app);
+    CDlgCustomRestart(const MachineRecord& machine, const OfferRecord& offer);
 
     // "factory", "custom" or "operating": the word the dialog's two texts are formatted with.
     static std::wstring InstallWord(int installType);
     // The restart hint for the install type, or the wrong-machine text when the CD is not for
     // this machine.
-    static std::wstring MessageText(const CInstallApp& app);
+    static std::wstring MessageText(const MachineRecord& machine, const OfferRecord& offer);
 
 protected:
     bool OnInitDialog() override;
@@ -56,7 +56,8 @@ protected:
 private:
     void OnInstall();
 
-    const CInstallApp& m_app;
+    const MachineRecord& m_machine;
+    const OfferRecord& m_offer;
     CWindow m_btnInstall;
     std::wstring m_strMessage;
 };

@@ -98,7 +98,7 @@ bool CDlgInstallProgress::PumpMessages()
     return true;
 }
 
-void CDlgInstallProgress::DestroyWindow()
+void CDlgInstallProgress::Dismiss()
 {
     if (IsWindow())
         Destroy();
@@ -147,7 +147,7 @@ void CDlgInstallProgress::OnCancel()
     if (answer == CDlgCancelInstall::StopNow) {
         // The installer stays held: the run ends it.
         RaiseStopRequest(StopNow);
-        DestroyWindow();
+        Dismiss();
         TellStopAsked();
         return;
     }

@@ -24,7 +24,7 @@ public:
     void StopAnimation() override;
     // Keeps the window in front meanwhile.
     bool PumpMessages() override;
-    void DestroyWindow() override;
+    void Dismiss() override;
 
 protected:
     bool OnInitDialog() override;

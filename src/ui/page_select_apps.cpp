@@ -412,8 +412,8 @@ void CPageSelectApps::InstallCurrentRow()
 void CPageSelectApps::WriteIniFile()
 {
     StoreChecks();
-    CatalogueWriteRequested() = true;
-    WriteDisketteCatalogue(Catalogue(), 0);
+    m_offer.m_bWriteCatalogue = true;
+    WriteDisketteCatalogue(Catalogue(), 0, m_offer.m_bWriteCatalogue);
 }
 
 void CPageSelectApps::StoreChecks()

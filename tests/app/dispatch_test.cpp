@@ -105,7 +105,7 @@ protected:
                 item.ManualPath = L"APP";
                 item.ManualCommand = L"SETUP.EXE";
             }
-            ASSERT_EQ(1, WriteWorkCatalogue(app.m_continuationCatalogue, 0));
+            ASSERT_EQ(1, WriteWorkCatalogue(app, app, app.m_continuationCatalogue, 0));
             app.m_continuationCatalogue = CInstallObjectArray();
             ASSERT_TRUE(ReadCheckedCopy(CatalogueCopyPath(app), state.copyCheck));
             break;

@@ -404,8 +404,7 @@ TEST_F(Continuation, ResumeFilesAreReplacedWhole)
     // The catalogue copies of the system install runs, too, each ending in its check line.
     WriteFileBytes(CopyFile(), "old copy");
     CInstallObjectArray catalogue;
-    ASSERT_EQ(&app, &CInstallApp::Get());  // the writer finds the temporary folder here
-    EXPECT_EQ(1, WriteSilentCatalogue(catalogue, 0));
+    EXPECT_EQ(1, WriteSilentCatalogue(app, catalogue, 0));
     EXPECT_EQ(0u, ReadFileBytes(CopyFile()).find(Utf16Bytes(L"[System]\r\n")));
     uint32_t check = 0;
     EXPECT_TRUE(ReadCheckedCopy(CopyFile(), check));

@@ -201,7 +201,7 @@ void InstallScenario::PrepareCustomInstall(const std::vector<ScenarioItem>& item
     ASSERT_EQ(items.size(), list.GetSize());
     for (size_t i = 0; i < list.GetSize(); ++i)
         app.m_arrContinue.push_back(static_cast<unsigned>(i));
-    ASSERT_EQ(1, WriteWorkCatalogue(list, 0));
+    ASSERT_EQ(1, WriteWorkCatalogue(app, app, list, 0));
     ResumeState state;
     state.run = HistoryRun::Custom;
     state.queue = app.m_arrContinue;

@@ -57,6 +57,7 @@ TEST_F(BuilderChoice, ReachesEveryPreBootFileAndTheCustomInstallList)
 {
     CInstallObjectArray catalogue;
     FillCatalogue(catalogue);
+    bool writeRequested = false;
     struct Output {
         const char* name;
         std::function<std::wstring()> written; // the text in which the items' titles or folders show
@@ -65,13 +66,13 @@ TEST_F(BuilderChoice, ReachesEveryPreBootFileAndTheCustomInstallList)
     } outputs[] = {
         {"diskette catalogue copy",
          [&] {
-             EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0));
+             EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0, writeRequested));
              return WrittenText(L"C:\\KTLXTMP\\INSTALL.INI");
          },
          L"Title=" + kBuilderPick + L"\r\n", L"Title=" + kApplicationsPick + L"\r\n"},
         {"copy-and-install script",
          [&] {
-             EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, 32));
+             EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, 32, false));
              return WrittenText(L"C:\\KTLXTMP\\COPYINST32.BAT");
          },
          L"BUILDERPICK", L"APPSPICK"},

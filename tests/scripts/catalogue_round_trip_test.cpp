@@ -13,8 +13,8 @@ protected:
     void SetUp() override
     {
         saved = CatalogueEnv();
-        app.m_strTempPath = folder.path() + L"\\";
-        CatalogueEnv().tempPath = app.m_strTempPath;
+        start.m_strTempPath = folder.path() + L"\\";
+        CatalogueEnv().tempPath = start.m_strTempPath;
         CatalogueEnv().exeName = L"INSTALL";
         CatalogueEnv().destinationCode = L"U";
     }
@@ -54,8 +54,8 @@ TEST_F(CatalogueRoundTrip, WorkCopyReadsBackIntoTheSameItemsAndSwitches)
     catalogue.InstallVersion = L"1.07";
     catalogue.SupportCBCD = true;
     catalogue.InstallFromDriveC = true;
-    FillList(app.m_continuationCatalogue);
-    ASSERT_EQ(1, WriteWorkCatalogue(catalogue, 0));
+    FillList(queue.m_continuationCatalogue);
+    ASSERT_EQ(1, WriteWorkCatalogue(start, queue, catalogue, 0));
 
     ScriptedMessageBox boxes;
     CInstallObjectArray read;
@@ -66,7 +66,7 @@ TEST_F(CatalogueRoundTrip, WorkCopyReadsBackIntoTheSameItemsAndSwitches)
     EXPECT_TRUE(read.InstallFromDriveC);
     ASSERT_EQ(2u, read.GetSize());
     for (size_t n = 0; n < read.GetSize(); ++n) {
-        const CInstallObject& a = app.m_continuationCatalogue.GetAt(n);
+        const CInstallObject& a = queue.m_continuationCatalogue.GetAt(n);
         const CInstallObject& b = read.GetAt(n);
         SCOPED_TRACE(n);
         EXPECT_EQ(std::to_wstring(n), b.SectionName);

@@ -187,12 +187,14 @@ const std::wstring kEmptyStages = KeyLines(kStageKeys, {{L"BootCDDevice", L"0"}}
 
 enum class Writer { Diskette, Work, Silent };
 
-int Write(Writer writer, const CInstallObjectArray& catalogue, int factoryFilter)
+int Write(Writer writer, const StartRecord& start, const QueueRecord& queue, const CInstallObjectArray& catalogue,
+          int factoryFilter)
 {
+    bool writeRequested = false;
     switch (writer) {
-    case Writer::Diskette: return WriteDisketteCatalogue(catalogue, factoryFilter);
-    case Writer::Work: return WriteWorkCatalogue(catalogue, factoryFilter);
-    default: return WriteSilentCatalogue(catalogue, factoryFilter);
+    case Writer::Diskette: return WriteDisketteCatalogue(catalogue, factoryFilter, writeRequested);
+    case Writer::Work: return WriteWorkCatalogue(start, queue, catalogue, factoryFilter);
+    default: return WriteSilentCatalogue(start, catalogue, factoryFilter);
     }
 }
 
@@ -213,7 +215,7 @@ void AnswerSaveDialog(const std::wstring& fileName)
 
 class CatalogueWriter : public ScriptTest {
 protected:
-    void SetUp() override { app.m_strTempPath = folder.path() + L"\\"; }
+    void SetUp() override { start.m_strTempPath = folder.path() + L"\\"; }
     void TearDown() override { Modes() = ModeFlags(); }
 
     TempFolder folder;
@@ -300,11 +302,11 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
         CInstallObjectArray catalogue;
-        app.m_continuationCatalogue.Clear();
-        s.fill(catalogue, app.m_continuationCatalogue);
-        std::wstring path = s.path.empty() ? app.m_strTempPath + L"INSTALL.INI" : s.path;
+        queue.m_continuationCatalogue.Clear();
+        s.fill(catalogue, queue.m_continuationCatalogue);
+        std::wstring path = s.path.empty() ? start.m_strTempPath + L"INSTALL.INI" : s.path;
         DeleteFileW(path.c_str());
-        EXPECT_EQ(1, Write(s.writer, catalogue, s.factoryFilter));
+        EXPECT_EQ(1, Write(s.writer, start, queue, catalogue, s.factoryFilter));
         std::wstring expected = s.path.empty() ? s.expected + CopyCheckLine(Crc32(s.expected)) : s.expected;
         EXPECT_EQ(expected, Utf16FileText(path));
     }
@@ -312,12 +314,12 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
 
 TEST_F(CatalogueWriter, WorkCopyIsLeftAloneAfterAResumeFromIt)
 {
-    std::wstring path = app.m_strTempPath + L"INSTALL.INI";
+    std::wstring path = start.m_strTempPath + L"INSTALL.INI";
     WriteFileBytes(path, "as reloaded");
-    app.m_bContinuationLoaded = true;
+    queue.m_bContinuationLoaded = true;
     CInstallObjectArray catalogue;
-    AddBeta(app.m_continuationCatalogue, true, false);
-    EXPECT_EQ(1, WriteWorkCatalogue(catalogue, 0));
+    AddBeta(queue.m_continuationCatalogue, true, false);
+    EXPECT_EQ(1, WriteWorkCatalogue(start, queue, catalogue, 0));
     EXPECT_EQ("as reloaded", ReadFileBytes(path));
 }
 
@@ -332,23 +334,23 @@ TEST_F(CatalogueWriter, CTOWriteModeWritesWhereTheUserChooses)
     AddBeta(catalogue, true, false);
     const std::wstring chosen = folder / L"CHOSEN.INI";
 
-    CatalogueWriteRequested() = true;
+    bool writeRequested = true;
     {
         UserSession user([&] { AnswerSaveDialog(chosen); });
-        EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0));
+        EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0, writeRequested));
     }
-    EXPECT_FALSE(CatalogueWriteRequested());
+    EXPECT_FALSE(writeRequested);
     EXPECT_EQ(Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kFullHead, kFullDescription, kFullTail,
                     L"\r\n[1]\r\n", kBetaHead, L"Description=\r\n", kBetaMiddle, L"Minimum=1\r\n", kBetaTail}),
               Utf16FileText(chosen));
 
     // Cancelled: nothing is written and nothing more is asked.
-    CatalogueWriteRequested() = true;
+    writeRequested = true;
     ScriptedMessageBox boxes;
     {
         UserSession user([] { AnswerSaveDialog(L""); });
-        EXPECT_EQ(0, WriteDisketteCatalogue(catalogue, 0));
+        EXPECT_EQ(0, WriteDisketteCatalogue(catalogue, 0, writeRequested));
     }
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(CatalogueWriteRequested());
+    EXPECT_FALSE(writeRequested);
 }

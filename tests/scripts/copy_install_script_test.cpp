@@ -286,9 +286,8 @@ TEST_F(CopyInstallScript, WritesTheScriptForEachKindOfCatalogue)
         SCOPED_TRACE(s.name);
         CInstallObjectArray catalogue;
         s.fill(catalogue);
-        app.m_bCustom = s.customMode;
         DeleteFileW(kScript);
-        EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, s.bitness));
+        EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, s.bitness, s.customMode));
         EXPECT_EQ(s.expected, Utf16FileText(kScript));
     }
 }
@@ -297,6 +296,6 @@ TEST_F(CopyInstallScript, OtherBitnessWritesNothing)
 {
     CInstallObjectArray catalogue;
     DeleteFileW(kScript);
-    EXPECT_EQ(0, WriteCopyInstallScript(catalogue, 0, 16));
+    EXPECT_EQ(0, WriteCopyInstallScript(catalogue, 0, 16, false));
     EXPECT_FALSE(PathExists(kScript));
 }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         missing = folder / L"missing";
-        app.m_strTempPath = missing + L"\\";
+        start.m_strTempPath = missing + L"\\";
         target = missing + L"\\INSTALL.INI";
     }
 
@@ -44,7 +44,7 @@ TEST_F(CreateFailure, RetryTriesAgainAndCancelGivesUpWithoutAFile)
 {
     CInstallObjectArray catalogue;
     ScriptedMessageBox boxes({IDRETRY, IDCANCEL});
-    EXPECT_EQ(0, WriteWorkCatalogue(catalogue, 0));
+    EXPECT_EQ(0, WriteWorkCatalogue(start, queue, catalogue, 0));
     ASSERT_EQ(2u, boxes.shown().size());
     for (const ShownMessage& box : boxes.shown()) {
         EXPECT_EQ(CreateFailedText(target), box.text);
@@ -60,7 +60,7 @@ TEST_F(CreateFailure, RetryWritesOnceTheCauseIsGone)
     g_folderToCreate = missing;
     auto previous = Overrides().messageBox;
     Overrides().messageBox = &CreateFolderAndRetry;
-    int result = WriteWorkCatalogue(catalogue, 0);
+    int result = WriteWorkCatalogue(start, queue, catalogue, 0);
     Overrides().messageBox = previous;
     EXPECT_EQ(1, result);
     EXPECT_EQ(L"[System]\r\n", Utf16FileText(target).substr(0, 10));
@@ -71,11 +71,12 @@ TEST_F(CreateFailure, RetryWritesOnceTheCauseIsGone)
 TEST_F(CreateFailure, DisketteTargetsWithoutWinPE)
 {
     CInstallObjectArray catalogue;
+    bool writeRequested = false;
     struct Target {
         std::wstring path;
         std::function<int()> write;
     } targets[] = {
-        {L"A:\\INSTALL.INI", [&] { return WriteDisketteCatalogue(catalogue, 0); }},
+        {L"A:\\INSTALL.INI", [&] { return WriteDisketteCatalogue(catalogue, 0, writeRequested); }},
         {L"A:\\DETECT.BAT", [&] { return WriteDetectionScript(catalogue, 0); }},
         {L"A:\\SETPART.BAT", [&] { return WritePartitionScript(catalogue); }},
         {L"A:\\BVER.BAT", [&] { return MarkVersionScript(catalogue, 0); }},

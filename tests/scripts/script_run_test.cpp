@@ -143,7 +143,7 @@ TEST_F(ScriptRun, CopyInstallScriptStepsThroughRestartsThenCopiesFromTheCD)
     second.AutoFiles = {L"D2.TXT"};
     second.ManualDisk = L"2";
     AddChosen(catalogue, L"NODISK", 7, L"NODISK").AutoFiles = {L"N.TXT"};
-    ASSERT_EQ(1, WriteCopyInstallScript(catalogue, 0, 0));
+    ASSERT_EQ(1, WriteCopyInstallScript(catalogue, 0, 0, false));
     std::wstring script = ToEightBitScript(L"C:\\KTLXTMP\\COPYINST32.BAT", L"COPYINST.BAT");
 
     // First start with the counter at 0: falls into step 1, then step 2 restarts the machine.

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the tests of the catalogue copies and pre-boot scripts.
-#include "app/install_app.h"
 #include "catalogue/install_object.h"
+#include "records/queue_record.h"
+#include "records/start_record.h"
 #include "support/every_field_item.h"
 #include "support/test_files.h"
 
@@ -10,11 +11,11 @@
 #include <initializer_list>
 #include <string>
 
-// The writers reach the application object for the temporary folder, the custom switch and the
-// custom install list.
+// The records the writers read: the temporary folder, and the custom install list of the queue.
 class ScriptTest : public ::testing::Test {
 protected:
-    CInstallApp app;
+    StartRecord start;
+    QueueRecord queue;
 };
 
 // An expected file put together from its pieces.

@@ -79,7 +79,7 @@ void ServeWhileUserActs(CDlgInstallProgress& dialog, const std::function<void()>
         dialog.PumpMessages();
         Sleep(200);
     }
-    dialog.DestroyWindow();
+    dialog.Dismiss();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,7 +224,7 @@ TEST_F(ProgressTest, ScreenReaderReadsEachLineAsItChanges)
         EXPECT_EQ(S_OK, reading.found);
         EXPECT_EQ(line.text, reading.name);
     }
-    dialog.DestroyWindow();
+    dialog.Dismiss();
 }
 
 TEST_F(ProgressTest, DoesNothingOnceDestroyed)
@@ -233,7 +233,7 @@ TEST_F(ProgressTest, DoesNothingOnceDestroyed)
     CDlgInstallProgress dialog({&stop}, false);
     HWND window = dialog.GetHandle();
     ASSERT_TRUE(window);
-    dialog.DestroyWindow();
+    dialog.Dismiss();
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(dialog.SetItemLine(L"late"));
     dialog.SetCounterLine(L"late");
@@ -241,7 +241,7 @@ TEST_F(ProgressTest, DoesNothingOnceDestroyed)
     dialog.PlayAnimation();
     dialog.StopAnimation();
     EXPECT_TRUE(dialog.PumpMessages());
-    dialog.DestroyWindow();
+    dialog.Dismiss();
     EXPECT_EQ(stop, StopNone);
 }
 
@@ -273,7 +273,7 @@ TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
         }
     }
     EXPECT_EQ(phase, 5);
-    dialog.DestroyWindow();
+    dialog.Dismiss();
 }
 
 // ---------------------------------------------------------------------------------------------

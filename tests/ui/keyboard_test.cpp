@@ -92,7 +92,7 @@ TEST(Keyboard, DiskettePreparedDialogExitsWithEnterAndInstallsWithAltI)
     // Install first shows the restart notice: OK to it.
     ScriptedMessageBox boxes({IDOK});
     ExpectKeysAnswer<CDlgCustomRestart>(
-        [&] { return std::make_unique<CDlgCustomRestart>(app); }, IDC_RESTART_EXIT,
+        [&] { return std::make_unique<CDlgCustomRestart>(app, app); }, IDC_RESTART_EXIT,
         {{"Enter", {kEnter}, CDlgCustomRestart::ResultExit},
          {"Esc", {kEscape}, CDlgCustomRestart::ResultExit},
          {"Alt+I", {{VK_MENU, 'I'}}, CDlgCustomRestart::ResultInstall}});
@@ -152,7 +152,7 @@ TEST(Keyboard, ProgressWindowStopsAfterTheItemFromTheKeyboard)
             });
             while (!done && progress.PumpMessages())
                 Sleep(10);
-            progress.DestroyWindow();
+            progress.Dismiss();
         }
         EXPECT_EQ(c.stopRequest, stopRequest);
     }

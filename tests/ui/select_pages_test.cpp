@@ -764,7 +764,7 @@ TEST_F(SelectPagesTest, WriteIniFileStoresTheChecksAndWritesTheCatalogueWhereThe
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_TRUE(minimumStoredBeforeExit);
     EXPECT_EQ(0u, ReadFileBytes(target).find(Utf16Bytes(L"[System]\r\n")));
-    EXPECT_FALSE(CatalogueWriteRequested());
+    EXPECT_FALSE(app.m_bWriteCatalogue);
 }
 
 TEST_F(SelectPagesTest, ManualInstallFromDriveCIsTitledWithTheBaseTitle)

@@ -340,7 +340,7 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
     CDlgCancelInstall stop;
     LookAtDialog(stop, L"stop_question", IDC_CANCEL_INSTALL_NO, IDCANCEL);
     app.m_nInstallType = InstallBuilder;
-    CDlgCustomRestart restart(app);
+    CDlgCustomRestart restart(app, app);
     LookAtDialog(restart, L"diskette_restart", IDC_RESTART_EXIT, IDC_RESTART_EXIT);
 
     int disketteState = DisketteGoOn;
@@ -376,7 +376,7 @@ TEST_F(WindowLayoutAtThisScale, DISABLED_EveryPageAndDialog)
         RECT rect = RectInParent(GetDlgItem(shown, id));
         EXPECT_LE(std::abs(rect.left + rect.right - client.right), 2) << id << " is off the centre";
     }
-    progress.DestroyWindow();
+    progress.Dismiss();
 }
 
 } // namespace

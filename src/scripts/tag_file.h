@@ -1,6 +1,5 @@
 #pragma once
-// Tag files: markers the pre-boot phase looks for. The flows that prepare a boot diskette or the
-// WinPE work folder are members of the application object (app/install_app.h).
+// Tag files: markers the pre-boot phase looks for.
 #include <string>
 
 // Creates `path` (replacing any old file) with exactly the four bytes 31 30 00 00. While it

@@ -1,10 +1,10 @@
-// The diskette and WinPE preparation flows, run on an application object set up as start-up
-// leaves it, with a folder of the prefix as the diskette in drive A: and the CD's FLOPPREP.EXE.
-#include "app/install_app.h"
+// The diskette and WinPE preparation flows, run on records set up as start-up leaves them, with a
+// folder of the prefix as the diskette in drive A: and the CD's FLOPPREP.EXE.
 #include "engine/restart_step.h"
 #include "catalogue/mode_flags.h"
 #include "engine/system_install_runs.h"
 #include "framework/overrides.h"
+#include "framework/win_app.h"
 #include "platform/environment.h"
 #include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
@@ -13,8 +13,9 @@
 #include "scripts/catalogue_writer.h"
 #include "scripts/copy_install_script.h"
 #include "ui/diskette_dialogs.h"
+#include "ui/diskette_flows.h"
 #include "scripts/preboot_scripts.h"
-#include "script_test_support.h"
+#include "scripts/script_test_support.h"
 #include "support/cd_tools_log.h"
 #include "support/removable_drive.h"
 #include "support/scripted_message_box.h"
@@ -29,6 +30,13 @@
 namespace {
 
 BOOL WINAPI AcceptExitWindows(UINT, DWORD) { return TRUE; }
+
+// The records the flows and the restart dialog are handed, held together as the application
+// object holds them; as the current application it gives every window the program's title.
+class FlowApp : public CWinApp, public StartRecord, public MachineRecord, public OfferRecord, public RestartPlan {
+public:
+    bool InitInstance() override { return false; }
+};
 
 const std::string kTagBytes("\x31\x30\x00\x00", 4);
 const wchar_t kWorkFolder[] = L"C:\\KTLXTMP";
@@ -196,7 +204,7 @@ protected:
     {
         EmptyFolder(folder);
         const CInstallObjectArray& c = app.m_catalogue;
-        EXPECT_EQ(1, WriteDisketteCatalogue(c, 0));
+        EXPECT_EQ(1, WriteDisketteCatalogue(c, 0, app.m_bWriteCatalogue));
         EXPECT_EQ(1, WriteDetectionScript(c, 0));
         EXPECT_EQ(1, WritePartitionScript(c));
         EXPECT_EQ(1, MarkVersionScript(c, 0));
@@ -206,14 +214,16 @@ protected:
     std::string InstallScriptAsWritten(int bitness)
     {
         DeleteFileW(L"C:\\KTLXTMP\\COPYINST32.BAT");
-        EXPECT_EQ(1, WriteCopyInstallScript(app.m_catalogue, 0, bitness));
+        EXPECT_EQ(1, WriteCopyInstallScript(app.m_catalogue, 0, bitness, app.m_bCustom));
         return ReadFileBytes(L"C:\\KTLXTMP\\COPYINST32.BAT");
     }
+
+    DisketteFlowRecords Records() { return {app, app, app, app}; }
 
     TempFolder cd{L"cd"};
     TempFolder floppy{L"floppy"};
     RemovableDriveA drive{floppy.path()};
-    CInstallApp app;
+    FlowApp app;
 };
 
 TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsFromIt)
@@ -246,7 +256,7 @@ TEST_F(DisketteFlows, CustomDisketteHoldsTheTagsCatalogueAndScriptsThenRestartsF
         int result = 0;
         {
             UserSession user([&] { ChooseInRestartDialog(c.button); });
-            result = app.PrepareCustomDiskette();
+            result = PrepareCustomDiskette(Records());
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(c.restartMode, app.m_nRestartMode);
@@ -318,7 +328,7 @@ TEST_F(DisketteFlows, RestoreAndReinstallDisketteHoldOnlyTheirTags)
         int result = 0;
         {
             UserSession user([&] { ChooseInRestartDialog(IDC_RESTART_INSTALL); });
-            result = app.PrepareBootDiskette();
+            result = PrepareBootDiskette(Records());
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(RestartRequested, app.m_nRestartMode);
@@ -358,7 +368,7 @@ TEST_F(DisketteFlows, BootDisketteIsNotNeededWhenTheCDsToolSetsTheBootDevice)
                 if (c.diskette)
                     ChooseInRestartDialog(IDC_RESTART_INSTALL);
             });
-            result = app.PrepareBootDiskette();
+            result = PrepareBootDiskette(Records());
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(RestartRequested, app.m_nRestartMode);
@@ -377,7 +387,7 @@ TEST_F(DisketteFlows, WinPEPreparationFillsTheWorkFolderAndTheSystemDrive)
     app.m_strOSTagFile = L"WINXP.TAG";
     app.m_nRestartMode = RestartByCommandLine;
     ScriptedMessageBox boxes;
-    EXPECT_EQ(1, app.PrepareCustomWinPE());
+    EXPECT_EQ(1, PrepareCustomWinPE(Records()));
     EXPECT_TRUE(boxes.shown().empty());  // no restart dialog under WinPE
     EXPECT_EQ(RestartByCommandLine, app.m_nRestartMode);
     EXPECT_EQ(0, FloppyPrepRuns());
@@ -399,7 +409,7 @@ TEST_F(DisketteFlows, WinPEPreparationFillsTheWorkFolderAndTheSystemDrive)
     app.m_nOSType = OSWinNT;
     CreateDirectoryW(L"C:\\KTLXTMP\\SETPART.BAT", nullptr);
     ScriptedMessageBox refused({IDCANCEL});
-    EXPECT_EQ(0, app.PrepareCustomWinPE());
+    EXPECT_EQ(0, PrepareCustomWinPE(Records()));
     RemoveDirectoryW(L"C:\\KTLXTMP\\SETPART.BAT");
     EXPECT_EQ(RestartNone, app.m_nRestartMode);
     EXPECT_FALSE(PathExists(L"C:\\FAT32.TAG"));
@@ -439,7 +449,7 @@ TEST_F(DisketteFlows, FloppyPrepFailureIsRetriedOrGivenUp)
                 if (c.result)
                     ChooseInRestartDialog(IDC_RESTART_EXIT);
             });
-            result = app.PrepareBootDiskette();
+            result = PrepareBootDiskette(Records());
         }
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(RestartNone, app.m_nRestartMode);
@@ -487,7 +497,7 @@ TEST_F(DisketteFlows, CancelConfirmedWhileFloppyPrepRunsEndsItAndWritesNoTag)
                 ASSERT_TRUE(way.cancel(progress));
                 progressGone = WaitForWindowGone(progress);
             });
-            result = app.PrepareCustomDiskette();
+            result = PrepareCustomDiskette(Records());
         }
         EXPECT_EQ(0, result);
         EXPECT_TRUE(progressGone);
@@ -519,7 +529,7 @@ TEST_F(DisketteFlows, CancelNotConfirmedLetsFloppyPrepGoOn)
             EXPECT_TRUE(ProgramRunning(L"FLOPPREP.EXE"));
             ChooseInRestartDialog(IDC_RESTART_INSTALL);
         });
-        result = app.PrepareBootDiskette();
+        result = PrepareBootDiskette(Records());
     }
     EXPECT_EQ(1, result);
     EXPECT_EQ(RestartRequested, app.m_nRestartMode);
@@ -547,7 +557,7 @@ TEST_F(DisketteFlows, CancelConfirmedBetweenTheFilesStopsBeforeTheNextOne)
         RemoveDirectoryW(script.c_str());
         PostMessageW(FindWindowW(L"#32770", AppTitle().c_str()), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
-    EXPECT_EQ(0, app.PrepareCustomDiskette());
+    EXPECT_EQ(0, PrepareCustomDiskette(Records()));
     EXPECT_EQ(RestartNone, app.m_nRestartMode);
     ASSERT_EQ(2u, boxes.shown().size());
     EXPECT_EQ(ResourceString(IDS_CONFIRM_EXIT), boxes.shown()[1].text);
@@ -564,7 +574,7 @@ TEST_F(DisketteFlows, TagThatCannotBeWrittenStopsTheFlowWithoutARestart)
     app.m_nRestartMode = RestartByCommandLine;
     app.m_strOSTagFile = L"NOFOLDER\\WINXP.TAG";
     ScriptedMessageBox boxes({IDRETRY, IDCANCEL});
-    EXPECT_EQ(0, app.PrepareBootDiskette());
+    EXPECT_EQ(0, PrepareBootDiskette(Records()));
     EXPECT_EQ(RestartNone, app.m_nRestartMode);
     ASSERT_EQ(2u, boxes.shown().size());
     for (const ShownMessage& shown : boxes.shown()) {
@@ -579,7 +589,6 @@ TEST_F(DisketteFlows, TagThatCannotBeWrittenStopsTheFlowWithoutARestart)
 TEST(ReinstallTag, WrittenOnDriveCOrRefusedAfterTheUsersCancel)
 {
     const std::wstring tag = L"c:\\res.tag";
-    CInstallApp app;
     DeleteFileW(tag.c_str());
     {
         ScriptedMessageBox boxes;
@@ -622,7 +631,7 @@ protected:
     // dialog's result.
     INT_PTR ShowAndPress(int button, const std::function<void(HWND)>& user = [](HWND) {})
     {
-        CDlgCustomRestart dialog(app);
+        CDlgCustomRestart dialog(app, app);
         INT_PTR result = 0;
         {
             UserSession session([&] {
@@ -637,7 +646,7 @@ protected:
         return result;
     }
 
-    CInstallApp app;
+    FlowApp app;
 };
 
 TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)

@@ -1,15 +1,15 @@
-#include "scripts/diskette_flows.h"
+#include "ui/diskette_flows.h"
 
-#include "app/install_app.h"
-#include "engine/restart_step.h"
 #include "engine/process_runner.h"
+#include "engine/restart_step.h"
+#include "framework/prompt.h"
 #include "platform/os_version.h"
 #include "resources/string_ids.h"
 #include "scripts/catalogue_writer.h"
 #include "scripts/copy_install_script.h"
-#include "ui/diskette_dialogs.h"
-#include "scripts/generated_file.h"
 #include "scripts/preboot_scripts.h"
+#include "scripts/tag_file.h"
+#include "ui/diskette_dialogs.h"
 
 #include <functional>
 #include <memory>
@@ -21,24 +21,25 @@ const wchar_t kSystemRoot[] = L"C:\\";
 const wchar_t kFloppyPrepTool[] = L"FLOPPREP.EXE";
 const DWORD kPollMilliseconds = 100;
 
-bool NeedsFat32Tag(const CInstallApp& app)
+bool NeedsFat32Tag(const DisketteFlowRecords& records)
 {
-    return app.m_catalogue.Partitions == 2 && IsNTFamily(app.m_nOSType) && app.m_nOSType != OSWinNT;
+    const int osType = records.machine.m_nOSType;
+    return records.offer.m_catalogue.Partitions == 2 && IsNTFamily(osType) && osType != OSWinNT;
 }
 
 // The operating-system tag, when the CD's operating-system set names one.
-bool WriteOSTag(const CInstallApp& app, const std::wstring& root)
+bool WriteOSTag(const MachineRecord& machine, const std::wstring& root)
 {
-    return app.m_strOSTagFile.empty() || WriteTagFile(root + app.m_strOSTagFile);
+    return machine.m_strOSTagFile.empty() || WriteTagFile(root + machine.m_strOSTagFile);
 }
 
 // The pre-boot files of a custom install, in the order the pre-boot phase expects them to be
 // complete. `stopRequested` is looked at after the steps the user may stop between.
-bool WriteCustomInstallFiles(const CInstallApp& app, const std::function<bool()>& stopRequested)
+bool WriteCustomInstallFiles(const DisketteFlowRecords& records, const std::function<bool()>& stopRequested)
 {
-    const CInstallObjectArray& catalogue = app.m_catalogue;
-    return WriteDisketteCatalogue(catalogue, 0) && !stopRequested() &&
-           WriteCopyInstallScript(catalogue, 0, catalogue.WINPE ? 32 : 0) &&
+    const CInstallObjectArray& catalogue = records.offer.m_catalogue;
+    return WriteDisketteCatalogue(catalogue, 0, records.offer.m_bWriteCatalogue) && !stopRequested() &&
+           WriteCopyInstallScript(catalogue, 0, catalogue.WINPE ? 32 : 0, records.start.m_bCustom) &&
            WriteDetectionScript(catalogue, 0) && !stopRequested() &&
            WritePartitionScript(catalogue) && !stopRequested() &&
            MarkVersionScript(catalogue, 0) && !stopRequested();
@@ -47,7 +48,7 @@ bool WriteCustomInstallFiles(const CInstallApp& app, const std::function<bool()>
 // One run of a diskette flow: the progress window, FLOPPREP, and the restart dialog at the end.
 class DisketteFlow {
 public:
-    explicit DisketteFlow(CInstallApp& app) : m_app(app) {}
+    explicit DisketteFlow(const DisketteFlowRecords& records) : m_records(records) {}
 
     // False when the user stopped or gave up (the flow has then ended).
     bool PrepareDiskette();
@@ -67,7 +68,7 @@ private:
     ToolOutcome RunFloppyPrepTool();
     void CloseProgress();
 
-    CInstallApp& m_app;
+    const DisketteFlowRecords& m_records;
     int m_cancelState = DisketteGoOn;
     std::unique_ptr<CDlgDisketteProgress> m_progress;
 };
@@ -90,7 +91,7 @@ bool DisketteFlow::PrepareDiskette()
         }
     }
     // Touches the drive so that the system notices the newly formatted diskette.
-    if (IsNTFamily(m_app.m_nOSType)) {
+    if (IsNTFamily(m_records.machine.m_nOSType)) {
         HANDLE drive = CreateFileW(L"\\\\.\\A:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (drive != INVALID_HANDLE_VALUE)
             CloseHandle(drive);
@@ -104,10 +105,10 @@ bool DisketteFlow::PrepareDiskette()
 // temporary folder) must not be taken for it.
 DisketteFlow::ToolOutcome DisketteFlow::RunFloppyPrepTool()
 {
-    const std::wstring command = L"\"" + m_app.m_strCDRoot + L"\\BIN\\" + kFloppyPrepTool + L"\"";
-    const int show = m_app.m_nOSType == OSWin95 ? SW_SHOW : SW_HIDE;
+    const std::wstring command = L"\"" + m_records.start.m_strCDRoot + L"\\BIN\\" + kFloppyPrepTool + L"\"";
+    const int show = m_records.machine.m_nOSType == OSWin95 ? SW_SHOW : SW_HIDE;
     PROCESS_INFORMATION process;
-    if (!RunProcess(m_app, m_app, process, L"0", L"BIN", command, kFloppyPrepTool, show, false))
+    if (!RunProcess(m_records.start, m_records.machine, process, L"0", L"BIN", command, kFloppyPrepTool, show, false))
         return ToolOutcome::Failed;
     DWORD exitCode = STILL_ACTIVE;
     for (;;) {
@@ -132,7 +133,7 @@ DisketteFlow::ToolOutcome DisketteFlow::RunFloppyPrepTool()
 
 int DisketteFlow::Stop()
 {
-    m_app.m_nRestartMode = RestartNone;
+    m_records.plan.m_nRestartMode = RestartNone;
     CloseProgress();
     return 0;
 }
@@ -140,12 +141,12 @@ int DisketteFlow::Stop()
 int DisketteFlow::OfferRestart()
 {
     CloseProgress();
-    CDlgCustomRestart dialog(m_app);
+    CDlgCustomRestart dialog(m_records.machine, m_records.offer);
     if (dialog.DoModal() == CDlgCustomRestart::ResultInstall) {
-        m_app.m_nRestartMode = RestartRequested;
-        m_app.m_nBootDevice = BootDeviceDiskette;
+        m_records.plan.m_nRestartMode = RestartRequested;
+        m_records.plan.m_nBootDevice = BootDeviceDiskette;
     } else {
-        m_app.m_nRestartMode = RestartNone;
+        m_records.plan.m_nRestartMode = RestartNone;
     }
     return 1;
 }
@@ -158,52 +159,45 @@ void DisketteFlow::CloseProgress()
 
 } // namespace
 
-bool WriteTagFile(const std::wstring& path)
+int PrepareCustomDiskette(const DisketteFlowRecords& records)
 {
-    // The tag's bytes 31 30 00 00 ("10" and two zero bytes) as the two UTF-16LE units the file
-    // writer takes.
-    static const std::wstring kTagUnits = {static_cast<wchar_t>(0x3031), L'\0'};
-    GeneratedFile tag;
-    return tag.Open(path) && tag.Write(kTagUnits);
-}
-
-int CInstallApp::PrepareCustomDiskette()
-{
-    DisketteFlow flow(*this);
+    DisketteFlow flow(records);
     if (!flow.PrepareDiskette())
         return 0;
     const std::wstring root = kDisketteRoot;
-    if (!WriteTagFile(root + L"fdd.tag") || (NeedsFat32Tag(*this) && !WriteTagFile(root + L"fat32.tag")) ||
-        !WriteOSTag(*this, root) || !WriteCustomInstallFiles(*this, [&flow] { return flow.StopRequested(); }))
+    if (!WriteTagFile(root + L"fdd.tag") || (NeedsFat32Tag(records) && !WriteTagFile(root + L"fat32.tag")) ||
+        !WriteOSTag(records.machine, root) ||
+        !WriteCustomInstallFiles(records, [&flow] { return flow.StopRequested(); }))
         return flow.Stop();
     return flow.OfferRestart();
 }
 
-int CInstallApp::PrepareCustomWinPE()
+int PrepareCustomWinPE(const DisketteFlowRecords& records)
 {
     const std::wstring root = kSystemRoot;
-    if ((NeedsFat32Tag(*this) && !WriteTagFile(root + L"FAT32.TAG")) || !WriteOSTag(*this, root) ||
-        !WriteCustomInstallFiles(*this, [] { return false; })) {
-        m_nRestartMode = RestartNone;
+    if ((NeedsFat32Tag(records) && !WriteTagFile(root + L"FAT32.TAG")) || !WriteOSTag(records.machine, root) ||
+        !WriteCustomInstallFiles(records, [] { return false; })) {
+        records.plan.m_nRestartMode = RestartNone;
         return 0;
     }
     return 1;
 }
 
-int CInstallApp::PrepareBootDiskette()
+int PrepareBootDiskette(const DisketteFlowRecords& records)
 {
     // The CD's boot-order tool makes the machine start from the CD: no diskette is needed.
-    if (BootToolNamed() && IsNTFamily(m_nOSType)) {
-        m_nRestartMode = RestartRequested;
-        m_nBootDevice = BootDeviceCD;
+    if (BootToolNamed() && IsNTFamily(records.machine.m_nOSType)) {
+        records.plan.m_nRestartMode = RestartRequested;
+        records.plan.m_nBootDevice = BootDeviceCD;
         return 1;
     }
-    DisketteFlow flow(*this);
+    DisketteFlow flow(records);
     if (!flow.PrepareDiskette())
         return 0;
     const std::wstring root = kDisketteRoot;
-    if (!WriteTagFile(root + L"fdd.tag") || (m_nInstallType == InstallReinstall && !WriteTagFile(root + L"res.tag")) ||
-        !WriteOSTag(*this, root) || flow.StopRequested())
+    if (!WriteTagFile(root + L"fdd.tag") ||
+        (records.offer.m_nInstallType == InstallReinstall && !WriteTagFile(root + L"res.tag")) ||
+        !WriteOSTag(records.machine, root) || flow.StopRequested())
         return flow.Stop();
     return flow.OfferRestart();
 }
