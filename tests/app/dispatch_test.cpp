@@ -13,6 +13,7 @@
 #include "scripts/catalogue_writer.h"
 #include "support/cd_tools_log.h"
 #include "support/history_log.h"
+#include "support/run_once_cleanup.h"
 #include "support/scripted_message_box.h"
 #include "support/test_installer.h"
 
@@ -23,7 +24,6 @@
 namespace {
 
 using Names = std::vector<std::wstring>;
-const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 std::vector<UINT> g_exitRequests;
 
@@ -31,16 +31,6 @@ BOOL WINAPI RecordExitWindows(UINT flags, DWORD)
 {
     g_exitRequests.push_back(flags);
     return TRUE;
-}
-
-std::wstring RunOnceCleanup()
-{
-    wchar_t data[MAX_PATH] = {};
-    DWORD bytes = sizeof(data);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel", RRF_RT_REG_SZ, nullptr, data, &bytes) !=
-        ERROR_SUCCESS)
-        return L"(none)";
-    return data;
 }
 
 enum class Mode { Normal, CBCD, CTO };
@@ -60,7 +50,6 @@ class AutomaticDispatch : public InstallRunTest, public ::testing::WithParamInte
 protected:
     AutomaticDispatch()
     {
-        hadRunOnce = ReadConfigRunOnce(savedRunOnce);
         Overrides().exitWindowsEx = RecordExitWindows;
         g_exitRequests.clear();
         savedEnvironment = CatalogueEnv();
@@ -72,7 +61,7 @@ protected:
         CopyTestInstaller(cd / L"APP\\TESTINST.EXE");
         for (const wchar_t* name : {L"A", L"B", L"C"})
             AddItem(app.m_catalogue, name).AutoCommand = InstallerCommand(name);
-        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
+        DeleteRunOnceCleanup();
     }
     ~AutomaticDispatch() override
     {
@@ -82,21 +71,11 @@ protected:
         CatalogueEnv() = savedEnvironment;
         DeleteTree(L"c:\\KTLXTMP");
         DeleteFileW(L"C:\\CBCDDEL.BAT");
-        if (hadRunOnce)
-            WriteRunOnceCleanup(savedRunOnce);
-        else
-            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
     }
 
     std::wstring InstallerCommand(const std::wstring& name, const std::wstring& options = L"") const
     {
         return L"TESTINST.EXE /log=" + Quoted(log) + L" /name=" + name + (options.empty() ? L"" : L" " + options);
-    }
-
-    static bool ReadConfigRunOnce(std::wstring& value)
-    {
-        value = RunOnceCleanup();
-        return value != L"(none)";
     }
 
     // What the interrupted run left: its state, at position 1 of the queue A, B, C.
@@ -148,8 +127,7 @@ protected:
         app.DispatchRun();
     }
 
-    bool hadRunOnce = false;
-    std::wstring savedRunOnce;
+    SavedRunOnceCleanup savedRunOnce;
     CatalogueEnvironment savedEnvironment;
 };
 

@@ -8,6 +8,7 @@
 #include "framework/text.h"
 #include "support/saved_config_value.h"
 #include "support/test_files.h"
+#include "support/window_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -150,17 +151,11 @@ TEST(DllPlanting, PlantedDllsDoNotRunInTheRelaunchedCopy)
     NativeDllsFirst overrides;
     const std::vector<std::wstring> foldersBefore = CopyFolders();
 
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    std::wstring command = L"\"" + (cd / L"INSTALL.EXE") + L"\"";
-    bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, cd.path().c_str(),
-                                  &startup, &process);
+    StartedProgram program(L"\"" + (cd / L"INSTALL.EXE") + L"\"", cd.path());
+    const bool started = program.started();
     bool copySeen = false;
     if (started) {
-        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.hProcess, 30000));
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        EXPECT_TRUE(program.WaitForExit(30000).has_value());
         copySeen = WaitForTheRelaunchedCopy();
     }
 

@@ -70,8 +70,7 @@ std::wstring ReadProbeLog(const std::wstring& path)
     for (int i = 0; i < 200 && !PathExists(path); ++i)
         Sleep(50);
     Sleep(100);
-    std::string bytes = ReadFileBytes(path);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    return Utf16FileText(path);
 }
 
 bool SingleInstanceNameHeld()

@@ -7,35 +7,14 @@
 #include "engine/install_run.h"
 #include "framework/text.h"
 #include "platform/environment.h"
+#include "support/run_once_cleanup.h"
 #include "support/test_installer.h"
 
 namespace {
 
 using Names = std::vector<std::wstring>;
 
-const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const wchar_t kCleanupBatch[] = L"C:\\CBCDDEL.BAT";
-
-std::wstring RunOnceCleanupValue()
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return L"(none)";
-    wchar_t value[MAX_PATH] = {};
-    DWORD bytes = sizeof(value) - sizeof(wchar_t);
-    LONG result = RegQueryValueExW(key, L"CBCDDel", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? value : L"(none)";
-}
-
-void DeleteRunOnceCleanup()
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    RegDeleteValueW(key, L"CBCDDel");
-    RegCloseKey(key);
-}
 
 // The work folder, the clean-up batch and its RunOnce value are machine-wide: each test starts
 // without them and leaves none behind.

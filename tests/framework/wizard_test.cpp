@@ -145,6 +145,21 @@ bool ShowsPage(HWND sheet, const std::wstring& label)
     return WaitUntil([&] { return ControlText(sheet, IDC_TEST_PAGE_LABEL) == label; });
 }
 
+// Shows `sheet` while `user` plays at its window; the sheet's result.
+INT_PTR ShowWhileUserPlays(CPropertySheet& sheet, const std::function<void(HWND)>& user)
+{
+    INT_PTR result = 0;
+    {
+        UserSession session([&] {
+            HWND window = WaitForWindow(kTitle);
+            ASSERT_TRUE(window);
+            user(window);
+        });
+        result = sheet.DoModal();
+    }
+    return result;
+}
+
 class WizardTest : public ::testing::Test {
 protected:
     std::vector<std::wstring> log;
@@ -159,43 +174,37 @@ TEST_F(WizardTest, PagesAreAppendedOnNextAndRemovedOnBack)
     second.follower = &last;
     CPropertySheet sheet;
     sheet.AddPage(&first);
-    INT_PTR result = 0;
-    {
-        UserSession user([] {
-            HWND sheet = WaitForWindow(kTitle);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(ShowsPage(sheet, L"First page"));
-            ExpectButtons(sheet, L"back off, next on, finish hidden");
-            EXPECT_NE(std::wstring::npos, ControlText(sheet, ID_WIZBACK).find(L"Back"));
-            EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"wizard_first_page"));
-            ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+    INT_PTR result = ShowWhileUserPlays(sheet, [](HWND sheet) {
+        ASSERT_TRUE(ShowsPage(sheet, L"First page"));
+        ExpectButtons(sheet, L"back off, next on, finish hidden");
+        EXPECT_NE(std::wstring::npos, ControlText(sheet, ID_WIZBACK).find(L"Back"));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"wizard_first_page"));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
 
-            ASSERT_TRUE(ShowsPage(sheet, L"Second page"));
-            ExpectButtons(sheet, L"back on, next on, finish hidden");
-            // The platform would put the page template's caption in the title bar.
-            EXPECT_EQ(kTitle, WindowText(sheet));
-            ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+        ASSERT_TRUE(ShowsPage(sheet, L"Second page"));
+        ExpectButtons(sheet, L"back on, next on, finish hidden");
+        // The platform would put the page template's caption in the title bar.
+        EXPECT_EQ(kTitle, WindowText(sheet));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
 
-            ASSERT_TRUE(ShowsPage(sheet, L"Last page"));
-            ExpectButtons(sheet, L"back on, next hidden, finish on");
-            EXPECT_EQ(L"Exit", ControlText(sheet, ID_WIZFINISH));
-            EXPECT_FALSE(ControlVisible(sheet, IDCANCEL));
-            EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"wizard_last_page"));
-            ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
+        ASSERT_TRUE(ShowsPage(sheet, L"Last page"));
+        ExpectButtons(sheet, L"back on, next hidden, finish on");
+        EXPECT_EQ(L"Exit", ControlText(sheet, ID_WIZFINISH));
+        EXPECT_FALSE(ControlVisible(sheet, IDCANCEL));
+        EXPECT_TRUE(SaveScreenshotWhenPainted(sheet, L"wizard_last_page"));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZBACK));
 
-            ASSERT_TRUE(ShowsPage(sheet, L"Second page"));
-            ExpectButtons(sheet, L"back on, next on, finish hidden");
-            EXPECT_EQ(L"Finish", ControlText(sheet, ID_WIZFINISH));
-            EXPECT_TRUE(ControlVisible(sheet, IDCANCEL));
-            ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+        ASSERT_TRUE(ShowsPage(sheet, L"Second page"));
+        ExpectButtons(sheet, L"back on, next on, finish hidden");
+        EXPECT_EQ(L"Finish", ControlText(sheet, ID_WIZFINISH));
+        EXPECT_TRUE(ControlVisible(sheet, IDCANCEL));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
 
-            ASSERT_TRUE(ShowsPage(sheet, L"Last page"));
-            ExpectButtons(sheet, L"back on, next hidden, finish on");
-            ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
-            EXPECT_TRUE(WaitForWindowGone(sheet));
-        });
-        result = sheet.DoModal();
-    }
+        ASSERT_TRUE(ShowsPage(sheet, L"Last page"));
+        ExpectButtons(sheet, L"back on, next hidden, finish on");
+        ASSERT_TRUE(PressButton(sheet, ID_WIZFINISH));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
     EXPECT_EQ(ID_WIZFINISH, result);
     std::vector<std::wstring> expected = {
         L"first: init",       L"first: active 1 of 1",  L"first: next from 1",  L"second: init",
@@ -214,33 +223,27 @@ TEST_F(WizardTest, ButtonRequestsReachTheButtons)
     ButtonsPage page(log);
     CPropertySheet sheet;
     sheet.AddPage(&page);
-    INT_PTR result = 0;
-    {
-        UserSession user([] {
-            struct Case {
-                DWORD flags;
-                std::wstring shown;
-            } cases[] = {
-                {PSWIZB_NEXT, L"back off, next on, finish hidden"},
-                {PSWIZB_BACK | PSWIZB_FINISH, L"back on, next hidden, finish on"},
-                {PSWIZB_BACK, L"back on, next off, finish hidden"},
-                {PSWIZB_BACK | PSWIZB_DISABLEDFINISH, L"back on, next hidden, finish off"},
-                {PSWIZB_BACK | PSWIZB_NEXT, L"back on, next on, finish hidden"},
-            };
-            HWND sheet = WaitForWindow(kTitle);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(ShowsPage(sheet, L"First page"));
-            for (const Case& c : cases) {
-                SCOPED_TRACE(c.flags);
-                HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-                PostMessageW(page, WM_APP, c.flags, 0);
-                ExpectButtons(sheet, c.shown);
-            }
-            ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-            EXPECT_TRUE(WaitForWindowGone(sheet));
-        });
-        result = sheet.DoModal();
-    }
+    INT_PTR result = ShowWhileUserPlays(sheet, [](HWND sheet) {
+        struct Case {
+            DWORD flags;
+            std::wstring shown;
+        } cases[] = {
+            {PSWIZB_NEXT, L"back off, next on, finish hidden"},
+            {PSWIZB_BACK | PSWIZB_FINISH, L"back on, next hidden, finish on"},
+            {PSWIZB_BACK, L"back on, next off, finish hidden"},
+            {PSWIZB_BACK | PSWIZB_DISABLEDFINISH, L"back on, next hidden, finish off"},
+            {PSWIZB_BACK | PSWIZB_NEXT, L"back on, next on, finish hidden"},
+        };
+        ASSERT_TRUE(ShowsPage(sheet, L"First page"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.flags);
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            PostMessageW(page, WM_APP, c.flags, 0);
+            ExpectButtons(sheet, c.shown);
+        }
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
     EXPECT_EQ(IDCANCEL, result);
 }
 
@@ -249,25 +252,19 @@ TEST_F(WizardTest, CancelAsksFirstAndClosesWithIdCancel)
     AskingPage first(log);
     CPropertySheet sheet;
     sheet.AddPage(&first);
-    INT_PTR result = 0;
-    {
-        UserSession user([] {
-            HWND sheet = WaitForWindow(kTitle);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-            MessageBoxView question = WaitForMessageBox(kExitQuestion);
-            ASSERT_TRUE(question.window);
-            EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION), question.icon);
-            EXPECT_TRUE(SaveScreenshotWhenPainted(question.window, L"wizard_cancel_question"));
-            EXPECT_TRUE(AnswerMessageBox(kExitQuestion, IDCANCEL).window);
-            EXPECT_FALSE(WaitForWindowGone(sheet, 500));
+    INT_PTR result = ShowWhileUserPlays(sheet, [](HWND sheet) {
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        MessageBoxView question = WaitForMessageBox(kExitQuestion);
+        ASSERT_TRUE(question.window);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION), question.icon);
+        EXPECT_TRUE(SaveScreenshotWhenPainted(question.window, L"wizard_cancel_question"));
+        EXPECT_TRUE(AnswerMessageBox(kExitQuestion, IDCANCEL).window);
+        EXPECT_FALSE(WaitForWindowGone(sheet, 500));
 
-            ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-            EXPECT_TRUE(AnswerMessageBox(kExitQuestion, IDOK).window);
-            EXPECT_TRUE(WaitForWindowGone(sheet));
-        });
-        result = sheet.DoModal();
-    }
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(AnswerMessageBox(kExitQuestion, IDOK).window);
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(2, std::count(log.begin(), log.end(), L"first: query cancel"));
 }
@@ -277,21 +274,15 @@ TEST_F(WizardTest, NextThatAppendsNothingStaysOnThePage)
     LoggingPage only(IDD_TEST_PAGE_FIRST, L"only", PSWIZB_NEXT, log);
     CPropertySheet sheet;
     sheet.AddPage(&only);
-    INT_PTR result = 0;
-    {
-        UserSession user([] {
-            HWND sheet = WaitForWindow(kTitle);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(ShowsPage(sheet, L"First page"));
-            ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
-            EXPECT_FALSE(WaitForWindowGone(sheet, 500));
-            EXPECT_TRUE(ShowsPage(sheet, L"First page"));
-            ExpectButtons(sheet, L"back off, next on, finish hidden");
-            ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-            EXPECT_TRUE(WaitForWindowGone(sheet));
-        });
-        result = sheet.DoModal();
-    }
+    INT_PTR result = ShowWhileUserPlays(sheet, [](HWND sheet) {
+        ASSERT_TRUE(ShowsPage(sheet, L"First page"));
+        ASSERT_TRUE(PressButton(sheet, ID_WIZNEXT));
+        EXPECT_FALSE(WaitForWindowGone(sheet, 500));
+        EXPECT_TRUE(ShowsPage(sheet, L"First page"));
+        ExpectButtons(sheet, L"back off, next on, finish hidden");
+        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+        EXPECT_TRUE(WaitForWindowGone(sheet));
+    });
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ((std::vector<std::wstring>{L"only: init", L"only: active 1 of 1", L"only: next from 1"}), log);
 }
@@ -311,17 +302,11 @@ TEST_F(WizardTest, EveryWayOutButFinishIsIdCancel)
         LoggingPage first(IDD_TEST_PAGE_FIRST, L"first", PSWIZB_NEXT, log);
         CPropertySheet sheet;
         sheet.AddPage(&first);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND sheet = WaitForWindow(kTitle);
-                ASSERT_TRUE(sheet);
-                ASSERT_TRUE(ShowsPage(sheet, L"First page"));
-                ASSERT_TRUE(c.act(sheet));
-                EXPECT_TRUE(WaitForWindowGone(sheet));
-            });
-            result = sheet.DoModal();
-        }
+        INT_PTR result = ShowWhileUserPlays(sheet, [&](HWND sheet) {
+            ASSERT_TRUE(ShowsPage(sheet, L"First page"));
+            ASSERT_TRUE(c.act(sheet));
+            EXPECT_TRUE(WaitForWindowGone(sheet));
+        });
         EXPECT_EQ(IDCANCEL, result);
     }
     EXPECT_EQ(0, std::count(log.begin(), log.end(), L"first: finish"));

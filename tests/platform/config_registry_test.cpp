@@ -1,4 +1,5 @@
 #include "platform/config_registry.h"
+#include "support/run_once_cleanup.h"
 #include "support/saved_config_value.h"
 
 #include <windows.h>
@@ -6,18 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-
-bool ReadRunOnce(std::wstring& text)
-{
-    wchar_t data[MAX_PATH] = {};
-    DWORD bytes = sizeof(data);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel", RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
-        return false;
-    text = data;
-    return true;
-}
 
 TEST(ConfigRegistry, ValuesLiveUnderTheProgramsKey)
 {
@@ -56,18 +45,11 @@ TEST(ConfigRegistry, ValuesAreStringsUnderSoftwareVazizoVodiduv)
 
 TEST(ConfigRegistry, CleanupBatchFileRunsOnceAtTheNextLogOn)
 {
-    std::wstring saved;
-    bool existed = ReadRunOnce(saved);
+    SavedRunOnceCleanup saved;
     for (const wchar_t* batchFile : {L"CBCDDEL.BAT", L"C:\\CBCDDEL.BAT"}) {
         EXPECT_TRUE(WriteRunOnceCleanup(batchFile));
-        std::wstring text;
-        EXPECT_TRUE(ReadRunOnce(text));
-        EXPECT_EQ(batchFile, text);
+        EXPECT_EQ(batchFile, RunOnceCleanupValue());
     }
-    if (existed)
-        WriteRunOnceCleanup(saved);
-    else
-        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
 }
 
 } // namespace

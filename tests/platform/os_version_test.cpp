@@ -2,6 +2,7 @@
 
 #include "framework/overrides.h"
 #include "support/test_files.h"
+#include "support/window_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -147,17 +148,9 @@ std::wstring ProbeUnderWineVersion(const wchar_t* version)
     TempFolder folder;
     std::wstring out = folder / L"os.txt";
     std::wstring commandLine = L"\"" + BuiltProgramPath(L"test_probe.exe") + L"\" os \"" + out + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    StartedProgram(commandLine).WaitForExit(30000);
     RegDeleteKeyW(HKEY_CURRENT_USER, key);
-    std::string bytes = ReadFileBytes(out);
-    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    std::wstring text = Utf16FileText(out);
     return text.substr(0, text.find(L'\n'));
 }
 

@@ -4,6 +4,7 @@
 #include "resources/string_ids.h"
 #include "support/screenshot.h"
 #include "support/test_files.h"
+#include "support/window_driver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,43 +13,15 @@ namespace {
 
 const DWORD kInstanceWaits = 6 * 500;
 
-// INSTALL.EXE started from the build folder, ended at the end of the test if it still runs.
-class RunningProgram {
+// INSTALL.EXE started from the build folder, timed from its start.
+class RunningProgram : public StartedProgram {
 public:
-    RunningProgram()
-    {
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        std::wstring command = L"\"" + BuiltProgramPath() + L"\"";
-        started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process_);
-        started_at_ = GetTickCount();
-    }
-    ~RunningProgram()
-    {
-        if (!started_)
-            return;
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process_.hProcess, 1);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
-
-    bool started() const { return started_; }
-    DWORD id() const { return process_.dwProcessId; }
-    bool Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    RunningProgram() : StartedProgram(L"\"" + BuiltProgramPath() + L"\""), startedAt_(GetTickCount()) {}
     // Milliseconds from its start to its end, or 0 when it did not end within `timeout`.
-    DWORD RunTime(DWORD timeout) const
-    {
-        if (WaitForSingleObject(process_.hProcess, timeout) != WAIT_OBJECT_0)
-            return 0;
-        return GetTickCount() - started_at_;
-    }
+    DWORD RunTime(DWORD timeout) { return WaitForExit(timeout) ? GetTickCount() - startedAt_ : 0; }
 
 private:
-    PROCESS_INFORMATION process_ = {};
-    bool started_ = false;
-    DWORD started_at_ = 0;
+    DWORD startedAt_;
 };
 
 struct WindowQuery {

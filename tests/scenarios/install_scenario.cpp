@@ -31,7 +31,6 @@ const char kMachine[] =
     "[Win32_ComputerSystem]\r\nOEMStringArray=@strings:[Corvane]|Corvane,X100,AB7";
 
 const wchar_t kWineVersionKey[] = L"Software\\Wine\\AppDefaults\\INSTALL.EXE";
-const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const int kInstallerOS = OSWin7_64;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -90,22 +89,12 @@ void KillInstallers() { TerminateProcessesNamed(L"TESTINST.EXE"); }
 
 } // namespace
 
-std::wstring RunOnceCleanupValue()
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD bytes = sizeof(value);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel", RRF_RT_REG_SZ, nullptr, value, &bytes) !=
-        ERROR_SUCCESS)
-        return L"(none)";
-    return value;
-}
-
 void RemoveRunState()
 {
     DeleteFileW(L"c:\\KTLXTMP");
     DeleteTree(L"c:\\KTLXTMP");
     DeleteFileW(L"C:\\CBCDDEL.BAT");
-    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"CBCDDel");
+    DeleteRunOnceCleanup();
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\VazizoVodiduv", L"RestartDue");
     DeleteFileW((SystemTempPath() + L"CONTINUE.ST").c_str());
     DeleteFileW((SystemTempPath() + L"INSTALL.INI").c_str());

@@ -3,6 +3,7 @@
 // plays Windows 7 for INSTALL.EXE, and a CD folder holds INSTALL.EXE, a catalogue and one folder
 // per item with TESTINST.EXE as its installer. A restart is simulated the way the machine would
 // do it: the program has ended, and what the startup shortcut names is started.
+#include "support/run_once_cleanup.h"
 #include "support/saved_registry_value.h"
 #include "support/test_files.h"
 #include "support/window_driver.h"
@@ -119,5 +120,4 @@ void ExpectHistoryOfRestartedRun(const InstallScenario& scenario, const std::wst
                                  const std::vector<std::wstring>& installed, int restarts, bool resumedFirst = false);
 
 // Machine-wide state the runs leave: work folder, clean-up batch and its RunOnce value.
-std::wstring RunOnceCleanupValue();
 void RemoveRunState();

@@ -23,6 +23,21 @@ namespace {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// The automatic applications install of the items titled `titles`, chosen: the wizard shows
+// their confirmation.
+void ChooseAutomatically(const RunningWizard& wizard, const Names& titles)
+{
+    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
+    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
+    wizard.CheckOnly(titles);
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+}
+
 TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstAndResumes)
 {
     InstallScenario scenario;
@@ -31,16 +46,8 @@ TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstA
     ASSERT_TRUE(wizard.window()) << "the wizard did not appear";
     EXPECT_FALSE(scenario.Shortcut()) << "the wizard runs without the startup shortcut";
 
-    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
-    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
-    wizard.CheckOnly({L"Item B", L"Item A"});
-    ASSERT_TRUE(wizard.Next());
+    ASSERT_NO_FATAL_FAILURE(ChooseAutomatically(wizard, {L"Item B", L"Item A"}));
     // The confirmation lists the checked items in catalogue order.
-    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
     EXPECT_EQ((Names{L"Item A", L"Item B"}), ListRowTexts(FindControl(wizard.window(), IDC_CHOSEN_LIST)));
     EXPECT_EQ(L"2 item(s) chosen for installation", ControlText(wizard.window(), IDC_CHOSEN_COUNT));
     EXPECT_TRUE(SaveScreenshotWhenPainted(wizard.window(), L"scenario_wizard_confirm_apps"));
@@ -249,15 +256,7 @@ void ExpectResumedToTheEnd(InstallScenario& scenario, const wchar_t* run)
 // The automatic applications install of the items titled `titles`, chosen and finished.
 void InstallAutomatically(const RunningWizard& wizard, const Names& titles)
 {
-    ASSERT_TRUE(wizard.Choose(IDC_TYPE_APPS));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Applications Install"));
-    ASSERT_TRUE(wizard.Choose(IDC_AUTOMATIC_INSTALL));
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(wizard.Shows(L" - Automatic Applications Install"));
-    wizard.CheckOnly(titles);
-    ASSERT_TRUE(wizard.Next());
-    ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_CHOSEN_LIST); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseAutomatically(wizard, titles));
     ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
     ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
 }

@@ -44,7 +44,7 @@ void FillCatalogue(CInstallObjectArray& c)
 
 std::wstring WrittenText(const wchar_t* path)
 {
-    std::wstring text = Utf16Text(ReadFileBytes(path));
+    std::wstring text = Utf16FileText(path);
     DeleteFileW(path);
     return text;
 }

@@ -28,37 +28,10 @@ protected:
     TempFolder folder;
 };
 
-// The items of a custom install list, with every value the copy carries.
+// The items of a custom install list: one with every field set, and an operating system.
 void FillList(CInstallObjectArray& list)
 {
-    AddItem(list, [](CInstallObject& i) {
-        i.Title = L"Audio driver";
-        i.Version = L"6.0.1";
-        i.PartNumber = L"P-100";
-        i.Level = 3;
-        i.LevelName = L"Drivers";
-        i.Category = L"Audio";
-        i.OSType = L"Windows XP,Windows 7";
-        i.Corvane = true;
-        i.Factory = true;
-        i.Minimum = true;
-        i.Visible = true;
-        i.Reboot = RebootAfter;
-        i.Detect = DetectModeStatic;
-        i.DetectCommand = L"DETECT.EXE -q";
-        i.AutoToolName = L"TOOLS\\UNZIP.EXE";
-        i.AutoToolVersion = L"5.5";
-        i.AutoDisk = L"CD1";
-        i.AutoPath = L"APPS\\AUDIO";
-        i.AutoCommand = L"SETUP.EXE -s";
-        i.AutoFiles = {L"SETUP.EXE", L"DATA\\A.CAB"};
-        i.ManualDisk = L"2";
-        i.ManualPath = L"APPS\\AUDIO";
-        i.ManualCommand = L"SETUP.EXE";
-        i.ManualArguments = L"-s /q";
-        i.Destination = L"U";
-        i.MinimumSelected = true;
-    });
+    AddItem(list, SetEveryField);
     AddItem(list, [](CInstallObject& i) {
         i.Title = L"Windows 7";
         i.OS = true;
@@ -97,31 +70,7 @@ TEST_F(CatalogueRoundTrip, WorkCopyReadsBackIntoTheSameItemsAndSwitches)
         const CInstallObject& b = read.GetAt(n);
         SCOPED_TRACE(n);
         EXPECT_EQ(std::to_wstring(n), b.SectionName);
-        EXPECT_EQ(a.Title, b.Title);
-        EXPECT_EQ(a.Version, b.Version);
-        EXPECT_EQ(a.PartNumber, b.PartNumber);
-        EXPECT_EQ(a.Level, b.Level);
-        EXPECT_EQ(a.LevelName, b.LevelName);
-        EXPECT_EQ(a.Category, b.Category);
-        EXPECT_EQ(a.OS, b.OS);
-        EXPECT_EQ(a.OSType, b.OSType);
-        EXPECT_EQ(a.Corvane, b.Corvane);
-        EXPECT_EQ(a.Minimum, b.Minimum);
-        EXPECT_EQ(a.Visible, b.Visible);
-        EXPECT_EQ(a.Reboot, b.Reboot);
-        EXPECT_EQ(a.Detect, b.Detect);
-        EXPECT_EQ(a.DetectCommand, b.DetectCommand);
-        EXPECT_EQ(a.AutoToolName, b.AutoToolName);
-        EXPECT_EQ(a.AutoToolVersion, b.AutoToolVersion);
-        EXPECT_EQ(a.AutoDisk, b.AutoDisk);
-        EXPECT_EQ(a.AutoPath, b.AutoPath);
-        EXPECT_EQ(a.AutoCommand, b.AutoCommand);
-        EXPECT_EQ(a.AutoFiles, b.AutoFiles);
-        EXPECT_EQ(a.ManualDisk, b.ManualDisk);
-        EXPECT_EQ(a.ManualPath, b.ManualPath);
-        EXPECT_EQ(a.ManualCommand, b.ManualCommand);
-        EXPECT_EQ(a.ManualArguments, b.ManualArguments);
-        EXPECT_EQ(a.Destination, b.Destination);
+        ExpectSameCopiedFields(a, b);
         // Every copied item is a factory item, so a resumed automatic run takes it.
         EXPECT_TRUE(b.Factory);
         EXPECT_TRUE(b.Selected);

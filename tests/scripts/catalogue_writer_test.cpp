@@ -9,6 +9,9 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 // A catalogue with every [SYSTEM] value set; items as each scenario needs them.
@@ -46,37 +49,12 @@ void FillSystem(CInstallObjectArray& c)
     c.PostInstallPath = L"POST";
 }
 
-void AddAlpha(CInstallObjectArray& c, bool selected)
+// An item with every field set; the writers take it for an item that is not a factory item.
+void AddFullItem(CInstallObjectArray& c, bool selected)
 {
     AddItem(c, [&](CInstallObject& i) {
-        i.SectionName = L"ALPHA";
-        i.Title = L"Alpha Tool";
-        i.Version = L"1.2";
-        i.PartNumber = L"P-100";
-        i.Description = L"First line\r\nSecond line";
-        i.Models = {L"N20A"};
-        i.Level = 3;
-        i.LevelName = L"Drivers";
-        i.Category = L"Audio";
-        i.OSType = L"Windows XP";
-        i.Corvane = true;
-        i.Minimum = true;
-        i.Visible = true;
-        i.Reboot = RebootAfter;
-        i.Detect = DetectModeStatic;
-        i.DetectCommand = L"DET.BAT";
-        i.AutoToolName = L"TOOLS\\T.EXE";
-        i.AutoToolVersion = L"1.0";
-        i.AutoDisk = L"1";
-        i.AutoPath = L"ALPHA";
-        i.AutoCommand = L"SETUP.BAT";
-        i.AutoFiles = {L"SETUP.BAT", L"DATA\\A.DAT"};
-        i.ManualDisk = L"1";
-        i.ManualPath = L"ALPHA";
-        i.ManualCommand = L"SETUP.EXE";
-        i.ManualArguments = L"/s";
-        i.Destination = L"U";
-        i.CTOPartNumber = L"X1";
+        SetEveryField(i);
+        i.Factory = false;
         i.MinimumSelected = selected;
     });
 }
@@ -127,126 +105,71 @@ const wchar_t kFullSystem[] =
     L"InstallFromDriveC=1\r\n"
     L"WINPE=1\r\n";
 
-const wchar_t kFullStages[] =
-    L"TempInstallPath=C:\\TMPINST\r\n"
-    L"BootCDDisk=CD1\r\n"
-    L"BootCDPath=BOOT\r\n"
-    L"BootCDCommand=BOOTCD.BAT\r\n"
-    L"BootCDFiles=A.SYS,B.SYS\r\n"
-    L"BootCDDevice=1\r\n"
-    L"BootDisketteDisk=1\r\n"
-    L"BootDiskettePath=FLOPPY\r\n"
-    L"BootDisketteCommand=FD.BAT\r\n"
-    L"BootDisketteFiles=FD.SYS\r\n"
-    L"MakeDisketteDisk=\r\n"
-    L"MakeDiskettePath=\r\n"
-    L"MakeDisketteCommand=FLOPPREP.EXE\r\n"
-    L"MakeDisketteFiles=\r\n"
-    L"PreInstallDisk=1\r\n"
-    L"PreInstallPath=PRE\r\n"
-    L"PreInstallCommand=PRE.BAT\r\n"
-    L"PreInstallFiles=P1.EXE\r\n"
-    L"PostInstallDisk=\r\n"
-    L"PostInstallPath=POST\r\n"
-    L"PostInstallCommand=\r\n"
-    L"PostInstallFiles=\r\n";
+using KeyValues = std::map<std::wstring, std::wstring>;
 
-const wchar_t kAlphaHead[] =
-    L"Title=Alpha Tool\r\n"
-    L"Version=1.2\r\n"
-    L"PartNumber=P-100\r\n"
-    L"DescriptionFile=\r\n";
-const wchar_t kAlphaDescription[] = L"Description=First line%Second line\r\n";
-const wchar_t kAlphaTail[] =
-    L"Dependencies=\r\n"
-    L"Exclusions=\r\n"
-    L"Models=N20A\r\n"
-    L"OS=0\r\n"
-    L"Level=3\r\n"
-    L"LevelName=Drivers\r\n"
-    L"Category=Audio\r\n"
-    L"OSType=Windows XP\r\n"
-    L"Corvane=1\r\n"
-    L"Factory=1\r\n"
-    L"Minimum=1\r\n"
-    L"Visible=1\r\n"
-    L"Reboot=after\r\n"
-    L"Detect=static\r\n"
-    L"DetectCommand=DET.BAT\r\n"
-    L"AutoToolName=TOOLS\\T.EXE\r\n"
-    L"AutoToolVersion=1.0\r\n"
-    L"AutoDisk=1\r\n"
-    L"AutoPath=ALPHA\r\n"
-    L"AutoCommand=SETUP.BAT\r\n"
-    L"AutoFiles=SETUP.BAT,DATA\\A.DAT\r\n"
-    L"ManualDisk=1\r\n"
-    L"ManualPath=ALPHA\r\n"
-    L"ManualCommand=SETUP.EXE /s\r\n"
-    L"Destination=U\r\n";
+// Lines "key=value" for `keys` in their order; a key without a value in `values` stands empty.
+std::wstring KeyLines(const std::vector<const wchar_t*>& keys, const KeyValues& values)
+{
+    std::wstring lines;
+    for (const wchar_t* key : keys) {
+        auto value = values.find(key);
+        lines += key + (L"=" + (value == values.end() ? std::wstring() : value->second)) + L"\r\n";
+    }
+    return lines;
+}
+
+// The keys of the stages after the [System] switches, and of an item from its Title to its
+// DescriptionFile, from its Dependencies to its Factory and from its Visible on, in the order
+// the writers write them.
+const std::vector<const wchar_t*> kStageKeys = {
+    L"TempInstallPath", L"BootCDDisk", L"BootCDPath", L"BootCDCommand", L"BootCDFiles", L"BootCDDevice",
+    L"BootDisketteDisk", L"BootDiskettePath", L"BootDisketteCommand", L"BootDisketteFiles", L"MakeDisketteDisk",
+    L"MakeDiskettePath", L"MakeDisketteCommand", L"MakeDisketteFiles", L"PreInstallDisk", L"PreInstallPath",
+    L"PreInstallCommand", L"PreInstallFiles", L"PostInstallDisk", L"PostInstallPath", L"PostInstallCommand",
+    L"PostInstallFiles"};
+const std::vector<const wchar_t*> kHeadKeys = {
+    L"Title", L"Version", L"PartNumber", L"DescriptionFile"};
+const std::vector<const wchar_t*> kMiddleKeys = {
+    L"Dependencies", L"Exclusions", L"Models", L"OS", L"Level", L"LevelName", L"Category", L"OSType", L"Corvane",
+    L"Factory"};
+const std::vector<const wchar_t*> kTailKeys = {
+    L"Visible", L"Reboot", L"Detect", L"DetectCommand", L"AutoToolName", L"AutoToolVersion", L"AutoDisk",
+    L"AutoPath", L"AutoCommand", L"AutoFiles", L"ManualDisk", L"ManualPath", L"ManualCommand", L"Destination"};
+
+const std::wstring kFullStages = KeyLines(
+    kStageKeys, {{L"TempInstallPath", L"C:\\TMPINST"}, {L"BootCDDisk", L"CD1"}, {L"BootCDPath", L"BOOT"},
+                 {L"BootCDCommand", L"BOOTCD.BAT"}, {L"BootCDFiles", L"A.SYS,B.SYS"}, {L"BootCDDevice", L"1"},
+                 {L"BootDisketteDisk", L"1"}, {L"BootDiskettePath", L"FLOPPY"}, {L"BootDisketteCommand", L"FD.BAT"},
+                 {L"BootDisketteFiles", L"FD.SYS"}, {L"MakeDisketteCommand", L"FLOPPREP.EXE"},
+                 {L"PreInstallDisk", L"1"}, {L"PreInstallPath", L"PRE"}, {L"PreInstallCommand", L"PRE.BAT"},
+                 {L"PreInstallFiles", L"P1.EXE"}, {L"PostInstallPath", L"POST"}});
+
+const std::wstring kFullHead =
+    KeyLines(kHeadKeys, {{L"Title", L"Full"}, {L"Version", L"1.0"}, {L"PartNumber", L"P1"}});
+const wchar_t kFullDescription[] = L"Description=Text%more\r\n";
+const std::wstring kFullTail =
+    KeyLines(kMiddleKeys, {{L"Models", L"N20A,?"}, {L"OS", L"0"}, {L"Level", L"4"}, {L"LevelName", L"Apps"},
+                           {L"Category", L"Tools"}, {L"OSType", L"Windows 7"}, {L"Corvane", L"1"}, {L"Factory", L"1"}}) +
+    L"Minimum=1\r\n" +
+    KeyLines(kTailKeys, {{L"Visible", L"1"}, {L"Reboot", L"both"}, {L"Detect", L"dynamic"}, {L"DetectCommand", L"D.BAT"},
+                         {L"AutoToolName", L"T\\T.EXE"}, {L"AutoToolVersion", L"2"}, {L"AutoDisk", L"1"},
+                         {L"AutoPath", L"FULL"}, {L"AutoCommand", L"SETUP.BAT"}, {L"AutoFiles", L"A,B"},
+                         {L"ManualDisk", L"2"}, {L"ManualPath", L"FULLM"}, {L"ManualCommand", L"M.EXE /q"},
+                         {L"Destination", L"U"}});
 
 // Beta and the OS item up to their Minimum line, and from there on.
-const wchar_t kBetaHead[] =
-    L"Title=Beta\r\n"
-    L"Version=\r\n"
-    L"PartNumber=\r\n"
-    L"DescriptionFile=\r\n";
-const wchar_t kBetaMiddle[] =
-    L"Dependencies=\r\n"
-    L"Exclusions=\r\n"
-    L"Models=\r\n"
-    L"OS=0\r\n"
-    L"Level=-2\r\n"
-    L"LevelName=\r\n"
-    L"Category=\r\n"
-    L"OSType=\r\n"
-    L"Corvane=0\r\n"
-    L"Factory=1\r\n";
-const wchar_t kBetaTail[] =
-    L"Visible=0\r\n"
-    L"Reboot=shutdown\r\n"
-    L"Detect=dynamic\r\n"
-    L"DetectCommand=\r\n"
-    L"AutoToolName=\r\n"
-    L"AutoToolVersion=\r\n"
-    L"AutoDisk=\r\n"
-    L"AutoPath=\r\n"
-    L"AutoCommand=\r\n"
-    L"AutoFiles=\r\n"
-    L"ManualDisk=1\r\n"
-    L"ManualPath=BETA\r\n"
-    L"ManualCommand=B.EXE\r\n"
-    L"Destination=\r\n";
-const wchar_t kOSHead[] =
-    L"Title=Windows XP\r\n"
-    L"Version=\r\n"
-    L"PartNumber=\r\n"
-    L"DescriptionFile=\r\n";
-const wchar_t kOSMiddle[] =
-    L"Dependencies=\r\n"
-    L"Exclusions=\r\n"
-    L"Models=\r\n"
-    L"OS=1\r\n"
-    L"Level=0\r\n"
-    L"LevelName=\r\n"
-    L"Category=\r\n"
-    L"OSType=Windows XP\r\n"
-    L"Corvane=0\r\n"
-    L"Factory=1\r\n";
-const wchar_t kOSTail[] =
-    L"Visible=0\r\n"
-    L"Reboot=yes\r\n"
-    L"Detect=no\r\n"
-    L"DetectCommand=\r\n"
-    L"AutoToolName=\r\n"
-    L"AutoToolVersion=\r\n"
-    L"AutoDisk=\r\n"
-    L"AutoPath=\r\n"
-    L"AutoCommand=\r\n"
-    L"AutoFiles=\r\n"
-    L"ManualDisk=2\r\n"
-    L"ManualPath=OS\r\n"
-    L"ManualCommand=OSINST.BAT\r\n"
-    L"Destination=\r\n";
+const std::wstring kBetaHead = KeyLines(kHeadKeys, {{L"Title", L"Beta"}});
+const std::wstring kBetaMiddle =
+    KeyLines(kMiddleKeys, {{L"OS", L"0"}, {L"Level", L"-2"}, {L"Corvane", L"0"}, {L"Factory", L"1"}});
+const std::wstring kBetaTail =
+    KeyLines(kTailKeys, {{L"Visible", L"0"}, {L"Reboot", L"shutdown"}, {L"Detect", L"dynamic"}, {L"ManualDisk", L"1"},
+                         {L"ManualPath", L"BETA"}, {L"ManualCommand", L"B.EXE"}});
+const std::wstring kOSHead = KeyLines(kHeadKeys, {{L"Title", L"Windows XP"}});
+const std::wstring kOSMiddle = KeyLines(kMiddleKeys, {{L"OS", L"1"}, {L"Level", L"0"}, {L"OSType", L"Windows XP"},
+                                                      {L"Corvane", L"0"}, {L"Factory", L"1"}});
+const std::wstring kOSTail =
+    KeyLines(kTailKeys, {{L"Visible", L"0"}, {L"Reboot", L"yes"}, {L"Detect", L"no"}, {L"ManualDisk", L"2"},
+                         {L"ManualPath", L"OS"}, {L"ManualCommand", L"OSINST.BAT"}});
 
 // A catalogue as constructed: every value empty or 0.
 const wchar_t kEmptySystem[] =
@@ -260,29 +183,7 @@ const wchar_t kEmptySystem[] =
     L"OSReinstall=0\r\n"
     L"Partitions=0\r\n"
     L"WINPE=0\r\n";
-const wchar_t kEmptyStages[] =
-    L"TempInstallPath=\r\n"
-    L"BootCDDisk=\r\n"
-    L"BootCDPath=\r\n"
-    L"BootCDCommand=\r\n"
-    L"BootCDFiles=\r\n"
-    L"BootCDDevice=0\r\n"
-    L"BootDisketteDisk=\r\n"
-    L"BootDiskettePath=\r\n"
-    L"BootDisketteCommand=\r\n"
-    L"BootDisketteFiles=\r\n"
-    L"MakeDisketteDisk=\r\n"
-    L"MakeDiskettePath=\r\n"
-    L"MakeDisketteCommand=\r\n"
-    L"MakeDisketteFiles=\r\n"
-    L"PreInstallDisk=\r\n"
-    L"PreInstallPath=\r\n"
-    L"PreInstallCommand=\r\n"
-    L"PreInstallFiles=\r\n"
-    L"PostInstallDisk=\r\n"
-    L"PostInstallPath=\r\n"
-    L"PostInstallCommand=\r\n"
-    L"PostInstallFiles=\r\n";
+const std::wstring kEmptyStages = KeyLines(kStageKeys, {{L"BootCDDevice", L"0"}});
 
 enum class Writer { Diskette, Work, Silent };
 
@@ -336,12 +237,12 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
          Writer::Diskette, 0,
          [](CInstallObjectArray& c, CInstallObjectArray&) {
              FillSystem(c);
-             AddAlpha(c, true);
+             AddFullItem(c, true);
              AddBeta(c, false, false);
              AddOperatingSystem(c);
          },
          L"C:\\KTLXTMP\\INSTALL.INI",
-         Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaDescription, kAlphaTail, L"\r\n[2]\r\n",
+         Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kFullHead, kFullDescription, kFullTail, L"\r\n[2]\r\n",
                kOSHead, L"Description=\r\n", kOSMiddle, L"Minimum=0\r\n", kOSTail})},
         {"work copy: items of the custom install list, version 1.06, no SciFunction, empty ModelID",
          Writer::Work, 0,
@@ -352,7 +253,7 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
              c.NoSciFunction = true;
              c.Inventec = false;
              c.Quanta = c.Asus = c.SupportCBCD = c.SupportCTO = true;
-             AddAlpha(c, true);
+             AddFullItem(c, true);
              AddBeta(list, true, false);
          },
          L"",
@@ -377,22 +278,22 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
          Writer::Silent, 0,
          [](CInstallObjectArray& c, CInstallObjectArray&) {
              FillSystem(c);
-             AddAlpha(c, false);
+             AddFullItem(c, false);
              AddBeta(c, false, false);
          },
          L"",
-         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaTail,
+         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kFullHead, kFullTail,
                L"\r\n[1]\r\n", kBetaHead, kBetaMiddle, L"Minimum=0\r\n", kBetaTail})},
         {"factory filter: items that are not factory items and the factory OS item, selection ignored",
          Writer::Silent, 1,
          [](CInstallObjectArray& c, CInstallObjectArray&) {
              FillSystem(c);
-             AddAlpha(c, false);
+             AddFullItem(c, false);
              AddBeta(c, true, true);
              AddOperatingSystem(c);
          },
          L"",
-         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaTail,
+         Join({kFullSystem, L"SupportSilent=1\r\n", kFullStages, L"\r\n[0]\r\n", kFullHead, kFullTail,
                L"\r\n[2]\r\n", kOSHead, kOSMiddle, L"Minimum=0\r\n", kOSTail})},
         {"no items: the file ends with the PostInstallFiles line", Writer::Silent, 0,
          [](CInstallObjectArray&, CInstallObjectArray&) {}, L"",
@@ -407,7 +308,7 @@ TEST_F(CatalogueWriter, WritesEachCopyWithItsKeysFiltersAndTarget)
         DeleteFileW(path.c_str());
         EXPECT_EQ(1, Write(s.writer, start, queue, catalogue, s.factoryFilter));
         std::wstring expected = s.path.empty() ? s.expected + CopyCheckLine(Crc32(s.expected)) : s.expected;
-        EXPECT_EQ(expected, Utf16Text(ReadFileBytes(path)));
+        EXPECT_EQ(expected, Utf16FileText(path));
     }
 }
 
@@ -429,7 +330,7 @@ TEST_F(CatalogueWriter, CTOWriteModeWritesWhereTheUserChooses)
     Modes().CTOMode = true;
     CInstallObjectArray catalogue;
     FillSystem(catalogue);
-    AddAlpha(catalogue, true);
+    AddFullItem(catalogue, true);
     AddBeta(catalogue, true, false);
     const std::wstring chosen = folder / L"CHOSEN.INI";
 
@@ -439,9 +340,9 @@ TEST_F(CatalogueWriter, CTOWriteModeWritesWhereTheUserChooses)
         EXPECT_EQ(1, WriteDisketteCatalogue(catalogue, 0, writeRequested));
     }
     EXPECT_FALSE(writeRequested);
-    EXPECT_EQ(Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kAlphaHead, kAlphaDescription, kAlphaTail,
+    EXPECT_EQ(Join({kFullSystem, kFullStages, L"\r\n[0]\r\n", kFullHead, kFullDescription, kFullTail,
                     L"\r\n[1]\r\n", kBetaHead, L"Description=\r\n", kBetaMiddle, L"Minimum=1\r\n", kBetaTail}),
-              Utf16Text(ReadFileBytes(chosen)));
+              Utf16FileText(chosen));
 
     // Cancelled: nothing is written and nothing more is asked.
     writeRequested = true;

@@ -105,66 +105,53 @@ const wchar_t kBootFiles[] =
     L"if exist %CDDRV%\\auto1\\qbootk.sys copy %CDDRV%\\auto1\\qbootk.sys C:\\T\\auto1 /y\r\n"
     L"if exist %CDDRV%\\disk.1 copy %CDDRV%\\disk.1 C:\\T /y\r\n";
 
-const wchar_t kSixteenBitStepped[] =
-    L"@echo off\r\n"
-    L"if .%TOOLPATH%==. set TOOLPATH=%CDDRV%\r\n"
-    L"if .%auto%==. set auto=true\r\n"
-    L"stepc -chkn 1\r\n"
-    L"if errorlevel 0  set sseq=0\r\n"
-    L"if errorlevel 1  set sseq=1\r\n"
-    L"if errorlevel 2  set sseq=2\r\n"
-    L"if errorlevel 3  set sseq=3\r\n"
-    L"if errorlevel 4  set sseq=4\r\n"
-    L"stepc -setn 1 0\r\n"
-    L"if %sseq%==1 goto SSeq1\r\n"
-    L"if %sseq%==2 goto SSeq2\r\n"
-    L"if %sseq%==3 goto SSeq3\r\n"
-    L"if %sseq%==4 goto SSeq4\r\n"
-    L"\r\n:Sseq1\r\n"
-    L"@set sseq=1\r\n"
-    L"@set cmodels=\r\n"
-    L"@set reboot=both\r\n"
-    L"@set detect=no\r\n"
-    L"@set detectcommand=\r\n"
-    L"@set autopath=WINXP\r\n"
-    L"@set autocommand=OSINST.BAT\r\n"
-    L"@set manualpath=\r\n"
-    L"@set manualcommand=\r\n"
-    L"call ccom\r\n"
-    L"\r\n:Sseq2\r\n"
-    L"@set sseq=2\r\n"
-    L"@set cmodels=\r\n"
-    L"@set reboot=no\r\n"
-    L"@set detect=no\r\n"
-    L"@set detectcommand=\r\n"
-    L"@set autopath=\r\n"
-    L"@set autocommand=EARLY.EXE\r\n"
-    L"@set manualpath=\r\n"
-    L"@set manualcommand=\r\n"
-    L"call ccom\r\n"
-    L"\r\n:Sseq3\r\n"
-    L"@set sseq=3\r\n"
-    L"@set cmodels=\"N20A\" \"N20B\"\r\n"
-    L"@set reboot=after\r\n"
-    L"@set detect=static\r\n"
-    L"@set detectcommand=DET.BAT\r\n"
-    L"@set autopath=DRVB\r\n"
-    L"@set autocommand=INST.BAT\r\n"
-    L"@set manualpath=DRVB\r\n"
-    L"@set manualcommand=SETUP.EXE\r\n"
-    L"call ccom\r\n"
-    L"\r\n:Sseq4\r\n"
-    L"@set sseq=4\r\n"
-    L"@set cmodels=\r\n"
-    L"@set reboot=before\r\n"
-    L"@set detect=dynamic\r\n"
-    L"@set detectcommand=\r\n"
-    L"@set autopath=DRVC\r\n"
-    L"@set autocommand=RUN\r\n"
-    L"@set manualpath=\r\n"
-    L"@set manualcommand=\r\n"
-    L"call ccom\r\n"
-    L"\r\n:End\r\nstepc -rstn 1 0\r\n";
+// The stepped script's dispatch: the step counter `stepc` read into sseq, then a jump to step
+// 1 to `steps`.
+std::wstring StepDispatch(const std::wstring& stepc, int steps)
+{
+    std::wstring text = stepc + L" -chkn 1\r\n";
+    for (int n = 0; n <= steps; ++n)
+        text += L"if errorlevel " + std::to_wstring(n) + L"  set sseq=" + std::to_wstring(n) + L"\r\n";
+    text += stepc + L" -setn 1 0\r\n";
+    for (int n = 1; n <= steps; ++n)
+        text += L"if %sseq%==" + std::to_wstring(n) + L" goto SSeq" + std::to_wstring(n) + L"\r\n";
+    return text;
+}
+
+// The variables of one step, in the order the script sets them.
+struct StepValues {
+    const wchar_t* cmodels;
+    const wchar_t* reboot;
+    const wchar_t* detect;
+    const wchar_t* detectCommand;
+    const wchar_t* autoPath;
+    const wchar_t* autoCommand;
+    const wchar_t* manualPath;
+    const wchar_t* manualCommand;
+};
+
+// Step `n`: its variables set, then the common install batch called.
+std::wstring Step(int n, const StepValues& v, const wchar_t* installBatch)
+{
+    return L"\r\n:Sseq" + std::to_wstring(n) + L"\r\n@set sseq=" + std::to_wstring(n) + L"\r\n" +
+           L"@set cmodels=" + v.cmodels + L"\r\n@set reboot=" + v.reboot + L"\r\n@set detect=" + v.detect +
+           L"\r\n@set detectcommand=" + v.detectCommand + L"\r\n@set autopath=" + v.autoPath +
+           L"\r\n@set autocommand=" + v.autoCommand + L"\r\n@set manualpath=" + v.manualPath +
+           L"\r\n@set manualcommand=" + v.manualCommand + L"\r\ncall " + installBatch + L"\r\n";
+}
+
+std::wstring StepsEnd(const std::wstring& stepc) { return L"\r\n:End\r\n" + stepc + L" -rstn 1 0\r\n"; }
+
+const std::wstring kSixteenBitStepped =
+    Join({L"@echo off\r\n"
+          L"if .%TOOLPATH%==. set TOOLPATH=%CDDRV%\r\n"
+          L"if .%auto%==. set auto=true\r\n",
+          StepDispatch(L"stepc", 4),
+          Step(1, {L"", L"both", L"no", L"", L"WINXP", L"OSINST.BAT", L"", L""}, L"ccom"),
+          Step(2, {L"", L"no", L"no", L"", L"", L"EARLY.EXE", L"", L""}, L"ccom"),
+          Step(3, {L"\"N20A\" \"N20B\"", L"after", L"static", L"DET.BAT", L"DRVB", L"INST.BAT", L"DRVB", L"SETUP.EXE"},
+               L"ccom"),
+          Step(4, {L"", L"before", L"dynamic", L"", L"DRVC", L"RUN", L"", L""}, L"ccom"), StepsEnd(L"stepc")});
 
 const wchar_t kSixteenBitCopies[] =
     L"echo Copying install files...\r\n"
@@ -207,38 +194,13 @@ const wchar_t kWinPEHeader[] =
     L"\r\nPATH=%path%;%SYSDRIVE%;%SYSDRIVE%BIN;Z:;Z:\\I386\\SYSTEM32;Z:\\BIN\r\n"
     L"if .%TOOLPATH%==. set TOOLPATH=%CDDRV%\r\n";
 
-const wchar_t kWinPESteps[] =
-    L"if .%auto%==. set auto=true\r\n"
-    L"stepc32 -chkn 1\r\n"
-    L"if errorlevel 0  set sseq=0\r\n"
-    L"if errorlevel 1  set sseq=1\r\n"
-    L"if errorlevel 2  set sseq=2\r\n"
-    L"stepc32 -setn 1 0\r\n"
-    L"if %sseq%==1 goto SSeq1\r\n"
-    L"if %sseq%==2 goto SSeq2\r\n"
-    L"\r\n:Sseq1\r\n"
-    L"@set sseq=1\r\n"
-    L"@set cmodels=\r\n"
-    L"@set reboot=both\r\n"
-    L"@set detect=no\r\n"
-    L"@set detectcommand=\r\n"
-    L"@set autopath=WINXP\r\n"
-    L"@set autocommand=%RMDRIVE%\\base\\RUN32\r\n"
-    L"@set manualpath=\r\n"
-    L"@set manualcommand=\r\n"
-    L"call ccom32\r\n"
-    L"\r\n:Sseq2\r\n"
-    L"@set sseq=2\r\n"
-    L"@set cmodels=\"N20A\"\r\n"
-    L"@set reboot=yes\r\n"
-    L"@set detect=static\r\n"
-    L"@set detectcommand=DET.BAT\r\n"
-    L"@set autopath=APP\r\n"
-    L"@set autocommand=%RMDRIVE%\\base\\SUB\\SETUP32.BAT\r\n"
-    L"@set manualpath=APP\r\n"
-    L"@set manualcommand=APP.EXE\r\n"
-    L"call ccom32\r\n"
-    L"\r\n:End\r\nstepc32 -rstn 1 0\r\n";
+const std::wstring kWinPESteps =
+    Join({L"if .%auto%==. set auto=true\r\n", StepDispatch(L"stepc32", 2),
+          Step(1, {L"", L"both", L"no", L"", L"WINXP", L"%RMDRIVE%\\base\\RUN32", L"", L""}, L"ccom32"),
+          Step(2, {L"\"N20A\"", L"yes", L"static", L"DET.BAT", L"APP", L"%RMDRIVE%\\base\\SUB\\SETUP32.BAT", L"APP",
+                   L"APP.EXE"},
+               L"ccom32"),
+          StepsEnd(L"stepc32")});
 
 const wchar_t kWinPECopies[] =
     L"echo Copying install files...\r\n"
@@ -316,14 +278,8 @@ TEST_F(CopyInstallScript, WritesTheScriptForEachKindOfCatalogue)
          },
          Join({L"@echo off\r\n"
                L"if .%TOOLPATH%==. set TOOLPATH=%CDDRV%\r\n"
-               L"if .%auto%==. set auto=true\r\n"
-               L"stepc -chkn 1\r\n"
-               L"if errorlevel 0  set sseq=0\r\n"
-               L"if errorlevel 1  set sseq=1\r\n"
-               L"stepc -setn 1 0\r\n"
-               L"if %sseq%==1 goto SSeq1\r\n"
-               L"\r\n:End\r\nstepc -rstn 1 0\r\n",
-               kClearStepVariables, L"echo Copying install files...\r\n", kProgramCopies, kCatalogueCopy,
+               L"if .%auto%==. set auto=true\r\n",
+               StepDispatch(L"stepc", 1), StepsEnd(L"stepc"), kClearStepVariables, L"echo Copying install files...\r\n", kProgramCopies, kCatalogueCopy,
                kNetworkCopies, kNetworkConfig16, kArgumentCatalogueCopy, kSetupBatch16, kBootFiles})},
     };
     for (const Scenario& s : scenarios) {
@@ -332,7 +288,7 @@ TEST_F(CopyInstallScript, WritesTheScriptForEachKindOfCatalogue)
         s.fill(catalogue);
         DeleteFileW(kScript);
         EXPECT_EQ(1, WriteCopyInstallScript(catalogue, 0, s.bitness, s.customMode));
-        EXPECT_EQ(s.expected, Utf16Text(ReadFileBytes(kScript)));
+        EXPECT_EQ(s.expected, Utf16FileText(kScript));
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(CreateFailure, RetryWritesOnceTheCauseIsGone)
     int result = WriteWorkCatalogue(start, queue, catalogue, 0);
     Overrides().messageBox = previous;
     EXPECT_EQ(1, result);
-    EXPECT_EQ(L"[System]\r\n", Utf16Text(ReadFileBytes(target)).substr(0, 10));
+    EXPECT_EQ(L"[System]\r\n", Utf16FileText(target).substr(0, 10));
 }
 
 // Without WinPE the pre-boot files go to the diskette. The test prefix normally has no drive A:,

@@ -6,6 +6,7 @@
 #include "scripts/preboot_scripts.h"
 #include "script_test_support.h"
 #include "support/test_files.h"
+#include "support/window_driver.h"
 
 #include <windows.h>
 
@@ -46,21 +47,8 @@ private:
 
 DWORD RunBatch(const std::wstring& script, const std::wstring& argument, const std::wstring& directory)
 {
-    std::wstring commandLine = L"cmd.exe /c " + script + L" " + argument;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        directory.c_str(), &si, &pi))
-        return ~0u;
-    DWORD code = ~0u;
-    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    else
-        TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
+    StartedProgram batch(L"cmd.exe /c " + script + L" " + argument, directory, CREATE_NO_WINDOW);
+    return batch.WaitForExit(60000).value_or(~0u);
 }
 
 void WriteTree(const std::wstring& root, const std::map<std::wstring, std::string>& files)

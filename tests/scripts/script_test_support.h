@@ -3,13 +3,12 @@
 #include "catalogue/install_object.h"
 #include "records/queue_record.h"
 #include "records/start_record.h"
+#include "support/every_field_item.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <initializer_list>
-#include <memory>
 #include <string>
 
 // The records the writers read: the temporary folder, and the custom install list of the queue.
@@ -19,15 +18,6 @@ protected:
     QueueRecord queue;
 };
 
-inline CInstallObject& AddItem(CInstallObjectArray& catalogue, const std::function<void(CInstallObject&)>& fill)
-{
-    auto item = std::make_unique<CInstallObject>();
-    fill(*item);
-    CInstallObject& added = *item;
-    catalogue.Add(std::move(item));
-    return added;
-}
-
 // An expected file put together from its pieces.
 inline std::wstring Join(std::initializer_list<std::wstring> parts)
 {
@@ -35,16 +25,4 @@ inline std::wstring Join(std::initializer_list<std::wstring> parts)
     for (const std::wstring& p : parts)
         joined += p;
     return joined;
-}
-
-// A generated file as text, for readable failure messages; empty when odd-sized or missing.
-inline std::wstring Utf16Text(const std::string& bytes)
-{
-    std::wstring text;
-    if (bytes.size() % 2 != 0)
-        return text;
-    for (size_t i = 0; i < bytes.size(); i += 2)
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    return text;
 }

@@ -49,6 +49,14 @@ std::string ReadFileBytes(const std::wstring& path)
     return bytes;
 }
 
+std::wstring Utf16FileText(const std::wstring& path)
+{
+    std::string bytes = ReadFileBytes(path);
+    if (bytes.size() % sizeof(wchar_t) != 0)
+        return std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
 std::wstring SystemTempPath()
 {
     wchar_t buffer[MAX_PATH + 1] = {};

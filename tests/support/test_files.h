@@ -13,6 +13,8 @@ std::wstring BuiltProgramPath(const wchar_t* fileName = L"INSTALL.EXE");
 std::string Utf16Bytes(const std::wstring& text);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
+// A file of UTF-16LE text without a byte-order mark, as text; empty when missing or odd-sized.
+std::wstring Utf16FileText(const std::wstring& path);
 std::wstring SystemTempPath();  // with its trailing backslash
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.

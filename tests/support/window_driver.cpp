@@ -391,6 +391,16 @@ AccessibleReading ReadAccessible(HWND window, long child)
     return reading;
 }
 
+void ExpectClientSizeInDialogUnits(HWND window, int width, int height)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    RECT units = {0, 0, width, height};
+    MapDialogRect(window, &units);
+    EXPECT_EQ(units.right, client.right) << "width";
+    EXPECT_EQ(units.bottom, client.bottom) << "height";
+}
+
 HWND FocusedControl(HWND top)
 {
     GUITHREADINFO info = {};
@@ -443,12 +453,13 @@ bool TabTo(HWND top, HWND control, int presses, bool backwards)
     return FocusedControl(top) == control;
 }
 
-StartedProgram::StartedProgram(const std::wstring& commandLine)
+StartedProgram::StartedProgram(const std::wstring& commandLine, const std::wstring& folder, DWORD flags)
 {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     std::wstring line = commandLine;
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, flags, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info_))
         info_ = {};
 }
 

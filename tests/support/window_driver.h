@@ -78,17 +78,22 @@ AccessibleReading ReadAccessible(HWND window, long child = 0);
 // effect.
 bool PressKeys(HWND top, const std::vector<WORD>& chord);
 
+// The client area of `window` is `width` by `height` dialog units, as its template says.
+void ExpectClientSizeInDialogUnits(HWND window, int width, int height);
+
 // The control that has the keyboard focus in `top`'s thread; null when none.
 HWND FocusedControl(HWND top);
 // Presses Tab (or Shift+Tab) until `control` has the focus, at most `presses` times, each time
 // waiting for the focus to move. False when it never got there.
 bool TabTo(HWND top, HWND control, int presses = 30, bool backwards = false);
 
-// A program started for a test. One still running when the object goes is ended, so that a
-// failed test leaves nothing behind for the next.
+// A program started for a test, in `folder` (empty: the test's own) with the process creation
+// `flags`. One still running when the object goes is ended, so that a failed test leaves nothing
+// behind for the next.
 class StartedProgram {
 public:
-    explicit StartedProgram(const std::wstring& commandLine);
+    explicit StartedProgram(const std::wstring& commandLine, const std::wstring& folder = std::wstring(),
+                            DWORD flags = 0);
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
@@ -96,6 +101,8 @@ public:
     bool started() const { return info_.hProcess != nullptr; }
     HANDLE process() const { return info_.hProcess; }
     HANDLE mainThread() const { return info_.hThread; }
+    DWORD id() const { return info_.dwProcessId; }
+    bool Running() const { return started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
     // The exit code once the program has ended; nothing when it still runs after `timeout`.
     std::optional<DWORD> WaitForExit(DWORD timeout = kDriverTimeout);
 

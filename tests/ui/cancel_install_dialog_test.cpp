@@ -105,12 +105,7 @@ TEST(CancelInstallDialog, ShowsTheWarningAndTheChoices)
                              L"Stop immediately?    (not recommended)",
                              L"Press No to stop when the current component installation is complete.\n\n"
                              L"Press Cancel to continue with the installation of all selected components."}));
-        RECT client;
-        GetClientRect(window, &client);
-        RECT units = {0, 0, 254, 99};
-        MapDialogRect(window, &units);
-        EXPECT_EQ(client.right, units.right);
-        EXPECT_EQ(client.bottom, units.bottom);
+        ExpectClientSizeInDialogUnits(window, 254, 99);
         EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"cancel_install_dialog"));
         ASSERT_TRUE(PressButton(window, IDCANCEL));
     });

@@ -150,6 +150,23 @@ protected:
         RemoveWinPEFiles();
     }
 
+    // A chosen item with a static detection, whose installer is the one file it copies from disk 1.
+    static void AddChosenItem(CInstallObjectArray& c, const wchar_t* title, int level, const wchar_t* detectCommand,
+                              const wchar_t* path, const wchar_t* installer)
+    {
+        AddItem(c, [&](CInstallObject& i) {
+            i.Title = title;
+            i.Level = level;
+            i.Detect = DetectModeStatic;
+            i.DetectCommand = detectCommand;
+            i.AutoPath = path;
+            i.AutoCommand = installer;
+            i.AutoDisk = L"1";
+            i.AutoFiles = {installer};
+            i.MinimumSelected = true;
+        });
+    }
+
     static void FillCatalogue(CInstallObjectArray& c)
     {
         c.InstallVersion = L"1.07";
@@ -158,28 +175,8 @@ protected:
         c.Partitions = 2;
         c.MachineSupported = true;
         c.ModelName = L"Corvane X100 Series";
-        AddItem(c, [](CInstallObject& i) {
-            i.Title = L"Chipset";
-            i.Level = 1;
-            i.Detect = DetectModeStatic;
-            i.DetectCommand = L"DETECT.EXE";
-            i.AutoPath = L"APPS\\CHIPSET";
-            i.AutoCommand = L"SETUP.BAT";
-            i.AutoDisk = L"1";
-            i.AutoFiles = {L"SETUP.BAT"};
-            i.MinimumSelected = true;
-        });
-        AddItem(c, [](CInstallObject& i) {
-            i.Title = L"Video";
-            i.Level = 6;
-            i.Detect = DetectModeStatic;
-            i.DetectCommand = L"VDETECT.EXE";
-            i.AutoPath = L"APPS\\VIDEO";
-            i.AutoCommand = L"SETUP.EXE";
-            i.AutoDisk = L"1";
-            i.AutoFiles = {L"SETUP.EXE"};
-            i.MinimumSelected = true;
-        });
+        AddChosenItem(c, L"Chipset", 1, L"DETECT.EXE", L"APPS\\CHIPSET", L"SETUP.BAT");
+        AddChosenItem(c, L"Video", 6, L"VDETECT.EXE", L"APPS\\VIDEO", L"SETUP.EXE");
         AddItem(c, [](CInstallObject& i) {
             i.Title = L"Not chosen";
             i.Level = 7;
@@ -629,6 +626,26 @@ protected:
         app.m_strModel = L"Corvane X100";
         app.m_nOSType = OSWinXP;
     }
+
+    // Shows the dialog; once it offers `button`, `user` looks at it and `button` is pressed. The
+    // dialog's result.
+    INT_PTR ShowAndPress(int button, const std::function<void(HWND)>& user = [](HWND) {})
+    {
+        CDlgCustomRestart dialog(app, app);
+        INT_PTR result = 0;
+        {
+            UserSession session([&] {
+                HWND window = WaitForDialogWith(button);
+                ASSERT_TRUE(window);
+                user(window);
+                ASSERT_TRUE(PressButton(window, button));
+                EXPECT_TRUE(WaitForWindowGone(window));
+            });
+            result = dialog.DoModal();
+        }
+        return result;
+    }
+
     FlowApp app;
 };
 
@@ -661,34 +678,25 @@ TEST_F(RestartDialog, TextsFollowTheInstallTypeAndTheMachine)
             c.message ? ResourceString(c.message)
                       : L"This boot diskette can only be used on a Corvane X100. It cannot be used on this machine.";
         const std::wstring word = CDlgCustomRestart::InstallWord(c.installType);
-        CDlgCustomRestart dialog(app, app);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND window = WaitForDialogWith(IDC_RESTART_EXIT);
-                ASSERT_TRUE(window);
-                EXPECT_EQ(AppTitle(), WindowText(window));
-                EXPECT_EQ(c.prepared, ControlText(window, IDC_RESTART_PREPARED));
-                EXPECT_EQ(L"You can use this diskette to apply your " + word +
-                              L" system install at any time by inserting the diskette and CD and restarting your "
-                              L"system.",
-                          ControlText(window, IDC_RESTART_USE_ANY_TIME));
-                EXPECT_EQ(message, ControlText(window, IDC_RESTART_MESSAGE));
-                EXPECT_EQ(c.machineSupported, ControlEnabled(window, IDC_RESTART_INSTALL));
-                EXPECT_TRUE(ControlEnabled(window, IDC_RESTART_EXIT));
-                EXPECT_TRUE(SendMessageW(FindControl(window, IDC_RESTART_ICON), STM_GETICON, 0, 0));
-                if (c.installType == InstallBuilder) {
-                    EXPECT_TRUE(SaveScreenshotWhenPainted(window, c.machineSupported ? L"custom_restart"
-                                                                                     : L"custom_restart_wrong_machine"));
-                } else if (!c.bootCDDevice) {
-                    // The longest wordings: nothing may be clipped.
-                    EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"restart_dialog_" + word));
-                }
-                ASSERT_TRUE(PressButton(window, IDC_RESTART_EXIT));
-                EXPECT_TRUE(WaitForWindowGone(window));
-            });
-            result = dialog.DoModal();
-        }
+        INT_PTR result = ShowAndPress(IDC_RESTART_EXIT, [&](HWND window) {
+            EXPECT_EQ(AppTitle(), WindowText(window));
+            EXPECT_EQ(c.prepared, ControlText(window, IDC_RESTART_PREPARED));
+            EXPECT_EQ(L"You can use this diskette to apply your " + word +
+                          L" system install at any time by inserting the diskette and CD and restarting your "
+                          L"system.",
+                      ControlText(window, IDC_RESTART_USE_ANY_TIME));
+            EXPECT_EQ(message, ControlText(window, IDC_RESTART_MESSAGE));
+            EXPECT_EQ(c.machineSupported, ControlEnabled(window, IDC_RESTART_INSTALL));
+            EXPECT_TRUE(ControlEnabled(window, IDC_RESTART_EXIT));
+            EXPECT_TRUE(SendMessageW(FindControl(window, IDC_RESTART_ICON), STM_GETICON, 0, 0));
+            if (c.installType == InstallBuilder) {
+                EXPECT_TRUE(SaveScreenshotWhenPainted(window, c.machineSupported ? L"custom_restart"
+                                                                                 : L"custom_restart_wrong_machine"));
+            } else if (!c.bootCDDevice) {
+                // The longest wordings: nothing may be clipped.
+                EXPECT_TRUE(SaveScreenshotWhenPainted(window, L"restart_dialog_" + word));
+            }
+        });
         EXPECT_EQ(CDlgCustomRestart::ResultExit, result);
     }
 }
@@ -711,17 +719,7 @@ TEST_F(RestartDialog, InstallAsksUntilTheUserRestartsOrConfirmsLeaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.size());
         ScriptedMessageBox boxes(c.answers, IDCANCEL);
-        CDlgCustomRestart dialog(app, app);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND window = WaitForDialogWith(IDC_RESTART_INSTALL);
-                ASSERT_TRUE(window);
-                ASSERT_TRUE(PressButton(window, IDC_RESTART_INSTALL));
-                EXPECT_TRUE(WaitForWindowGone(window));
-            });
-            result = dialog.DoModal();
-        }
+        INT_PTR result = ShowAndPress(IDC_RESTART_INSTALL);
         EXPECT_EQ(c.result, result);
         ASSERT_EQ(c.shown.size(), boxes.shown().size());
         for (size_t i = 0; i < c.shown.size(); ++i)
@@ -765,17 +763,7 @@ TEST_F(RestartDialog, LeavingReleasesTheImageStateOnlyForACTOInstallOnVistaAnd7)
         app.m_nOSType = c.osCode;
         Modes().CTOMode = c.ctoMode;
         ScriptedMessageBox boxes({IDCANCEL, IDOK});
-        CDlgCustomRestart dialog(app, app);
-        INT_PTR result = 0;
-        {
-            UserSession user([&] {
-                HWND window = WaitForDialogWith(IDC_RESTART_INSTALL);
-                ASSERT_TRUE(window);
-                ASSERT_TRUE(PressButton(window, IDC_RESTART_INSTALL));
-                EXPECT_TRUE(WaitForWindowGone(window));
-            });
-            result = dialog.DoModal();
-        }
+        INT_PTR result = ShowAndPress(IDC_RESTART_INSTALL);
         Modes() = ModeFlags();
         EXPECT_EQ(CDlgCustomRestart::ResultExit, result);
         EXPECT_EQ(c.released ? L"IMAGE_STATE_COMPLETE" : L"IMAGE_STATE_SPECIALIZE_RESEAL_TO_AUDIT", ImageState());

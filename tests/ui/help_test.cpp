@@ -19,11 +19,7 @@ public:
     HelpLog() : path_(folder_ / L"help.log") { SetEnvironmentVariableW(L"CORVANE_HELP_LOG", path_.c_str()); }
     ~HelpLog() { SetEnvironmentVariableW(L"CORVANE_HELP_LOG", nullptr); }
 
-    std::wstring Text() const
-    {
-        std::string bytes = ReadFileBytes(path_);
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    }
+    std::wstring Text() const { return Utf16FileText(path_); }
 
 private:
     TempFolder folder_{L"help"};

@@ -98,12 +98,7 @@ TEST_F(ProgressTest, IsTheTemplateShownNormallyWithNoMaximize)
     LONG style = GetWindowLongW(window, GWL_STYLE);
     EXPECT_TRUE(style & WS_THICKFRAME) << "no sizing border";
     EXPECT_TRUE(style & WS_SYSMENU);
-    RECT client;
-    GetClientRect(window, &client);
-    RECT units = {0, 0, 292, 143};
-    MapDialogRect(window, &units);
-    EXPECT_EQ(client.right, units.right);
-    EXPECT_EQ(client.bottom, units.bottom);
+    ExpectClientSizeInDialogUnits(window, 292, 143);
     EXPECT_EQ(ControlText(window, IDCANCEL), L"Cancel");
     EXPECT_EQ(ControlText(window, IDC_PROGRESS_ITEM_LINE), L"");
     EXPECT_EQ(ControlText(window, IDC_PROGRESS_COUNTER_LINE), L"");

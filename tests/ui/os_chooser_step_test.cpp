@@ -36,12 +36,6 @@ std::wstring ConfigValue(const wchar_t* name)
     return ReadConfigValue(name, value) ? value : L"(none)";
 }
 
-std::wstring Utf16File(const std::wstring& path)
-{
-    std::string bytes = ReadFileBytes(path);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-}
-
 // The probe leaves its command line in a log when it runs.
 class ProbeLog {
 public:
@@ -53,7 +47,7 @@ public:
     {
         WaitUntil([&] { return PathExists(path()); }, timeout);
         Sleep(100);
-        return Utf16File(path());
+        return Utf16FileText(path());
     }
 
 private:

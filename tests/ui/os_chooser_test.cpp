@@ -523,12 +523,7 @@ TEST_F(Chooser, TheTemplateHoldsItsControlsAtItsSize)
     COSChooserDialog dialog;
     Prepare(dialog, kXP);
     Run(dialog, [](HWND window) {
-        RECT client = {};
-        GetClientRect(window, &client);
-        RECT units = {0, 0, 292, 169};
-        MapDialogRect(window, &units);
-        EXPECT_EQ(units.right, client.right);
-        EXPECT_EQ(units.bottom, client.bottom);
+        ExpectClientSizeInDialogUnits(window, 292, 169);
         EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU);
         EXPECT_EQ(IDOK, LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)));
         EXPECT_EQ(L"OK", ControlText(window, IDOK));

@@ -185,12 +185,37 @@ protected:
         return result;
     }
 
+    // Shows the automatic install's item page to `user`, with its sheet and item list; the user
+    // then cancels, which ends the wizard.
+    void OnAutomaticItemPage(const std::function<void(HWND sheet, HWND list)>& user)
+    {
+        UseAutomaticInstall();
+        INT_PTR result = RunWizard(ItemPage, [&] {
+            HWND sheet = WaitForWindow(kAutomaticTitle);
+            ASSERT_TRUE(sheet);
+            user(sheet, FindControl(sheet, IDC_ITEM_LIST));
+            ASSERT_TRUE(PressButton(sheet, IDCANCEL));
+            EXPECT_TRUE(WaitForWindowGone(sheet));
+        });
+        EXPECT_EQ(IDCANCEL, result);
+    }
+
     static CWizardPage& ItemPage(CWizardInstall& wizard) { return wizard.m_pageSelectApps; }
     static CWizardPage& AppsTypePage(CWizardInstall& wizard) { return wizard.m_pageSelectAppsType; }
 
     CInstallApp app;
     const CPageSelectApps* itemPage = nullptr;  // of the wizard running
 };
+
+// The question `text` was asked twice, with OK and Cancel, and nothing else was shown.
+void ExpectAskedTwice(const ScriptedMessageBox& boxes, UINT text)
+{
+    ASSERT_EQ(2u, boxes.shown().size());
+    for (const ShownMessage& message : boxes.shown()) {
+        EXPECT_EQ(Text(text), message.text);
+        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION), message.type);
+    }
+}
 
 void ExpectButtons(HWND sheet, const std::wstring& expected)
 {
@@ -339,16 +364,12 @@ TEST_F(SelectPagesTest, ALongDependencyChainIsCheckedToItsEndAndNoneClearsIt)
             Requires(catalogue(), ItemCount + link - 1, ItemCount + link);
     }
     catalogue().BuildIndexLists();
-    UseAutomaticInstall();
     ScriptedMessageBox boxes;
     auto chainImages = [](HWND list) {
         std::vector<int> images = StateImages(list);
         return std::vector<int>(images.begin() + std::min<size_t>(ItemCount, images.size()), images.end());
     };
-    INT_PTR result = RunWizard(ItemPage, [&] {
-        HWND sheet = WaitForWindow(kAutomaticTitle);
-        ASSERT_TRUE(sheet);
-        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+    OnAutomaticItemPage([&](HWND sheet, HWND list) {
         ToggleListRow(list, ItemCount);
         WaitUntil([&] { return chainImages(list) == std::vector<int>(kLength, 2); });
         EXPECT_EQ(std::vector<int>(kLength, 2), chainImages(list));
@@ -357,10 +378,7 @@ TEST_F(SelectPagesTest, ALongDependencyChainIsCheckedToItsEndAndNoneClearsIt)
         WaitUntil([&] { return chainImages(list) == std::vector<int>(kLength, 1); });
         EXPECT_EQ(std::vector<int>(kLength, 1), chainImages(list));
         ExpectButtons(sheet, L"back on, next off, finish hidden, cancel on");
-        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-        EXPECT_TRUE(WaitForWindowGone(sheet));
     });
-    EXPECT_EQ(IDCANCEL, result);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -438,11 +456,7 @@ TEST_F(SelectPagesTest, CancelOnTheAppsTypePageAsksFirst)
         EXPECT_TRUE(WaitForWindowGone(sheet));
     });
     EXPECT_EQ(IDCANCEL, result);
-    ASSERT_EQ(2u, boxes.shown().size());
-    for (const ShownMessage& message : boxes.shown()) {
-        EXPECT_EQ(Text(IDS_CONFIRM_EXIT), message.text);
-        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION), message.type);
-    }
+    ExpectAskedTwice(boxes, IDS_CONFIRM_EXIT);
 }
 
 TEST_F(SelectPagesTest, AutomaticChoiceIsConfirmedAndStored)
@@ -548,12 +562,8 @@ int MarkPixels(HWND list, int row)
 // The scheme is switched on while the wizard shows, as a user switches it with its shortcut.
 TEST_F(SelectPagesTest, MarksStayVisibleUnderAHighContrastScheme)
 {
-    UseAutomaticInstall();
     ScriptedMessageBox boxes;
-    INT_PTR result = RunWizard(ItemPage, [&] {
-        HWND sheet = WaitForWindow(kAutomaticTitle);
-        ASSERT_TRUE(sheet);
-        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+    OnAutomaticItemPage([&](HWND sheet, HWND list) {
         HWND requirements = FindControl(sheet, IDC_REQUIREMENTS_LIST);
         SelectWithKeys(list, RequiredUser);
         ASSERT_TRUE(WaitUntil([&] { return ListRowTexts(requirements).size() == 1; }));
@@ -572,10 +582,7 @@ TEST_F(SelectPagesTest, MarksStayVisibleUnderAHighContrastScheme)
         std::vector<DWORD> pixels = WindowPixels(list);
         ASSERT_FALSE(pixels.empty());
         EXPECT_EQ(0u, pixels.back()) << "the item list is not black on the white-on-black scheme";
-        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-        EXPECT_TRUE(WaitForWindowGone(sheet));
     });
-    EXPECT_EQ(IDCANCEL, result);
 }
 
 // A screen reader on a thread of its own: the item list's object comes to it through COM.
@@ -601,12 +608,8 @@ long ExpectedRowState(int image)
 
 TEST_F(SelectPagesTest, ScreenReaderHearsEveryControlsNameAndEachRowsState)
 {
-    UseAutomaticInstall();
     ScriptedMessageBox boxes;
-    INT_PTR result = RunWizard(ItemPage, [&] {
-        HWND sheet = WaitForWindow(kAutomaticTitle);
-        ASSERT_TRUE(sheet);
-        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+    OnAutomaticItemPage([&](HWND sheet, HWND list) {
         ScreenReader reader;
         for (int id : {IDC_ITEM_LIST, IDC_VERSION_TEXT, IDC_REQUIREMENTS_LIST, IDC_DEFAULT_CONFIGURATION,
                        IDC_CLEAR_CHECKS, ID_WIZBACK, ID_WIZNEXT, IDCANCEL}) {
@@ -632,25 +635,18 @@ TEST_F(SelectPagesTest, ScreenReaderHearsEveryControlsNameAndEachRowsState)
             EXPECT_EQ(ExpectedRowState(images[row]), reading.state & told) << "row " << row << ", image " << images[row];
             EXPECT_EQ(row == ChainThree, (reading.state & STATE_SYSTEM_SELECTED) != 0) << row;
         }
-        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-        EXPECT_TRUE(WaitForWindowGone(sheet));
     });
-    EXPECT_EQ(IDCANCEL, result);
 }
 
 TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
 {
-    UseAutomaticInstall();
     std::wstring longVersion;
     for (int line = 1; line <= 12; ++line)
         longVersion += Format(L"Line %d of the version notes\r\n", line);
     catalogue().GetAt(Base).Version = longVersion;
     catalogue().GetAt(SharedRuntime).Version = L"2.5";
     ScriptedMessageBox boxes;
-    INT_PTR result = RunWizard(ItemPage, [&] {
-        HWND sheet = WaitForWindow(kAutomaticTitle);
-        ASSERT_TRUE(sheet);
-        HWND list = FindControl(sheet, IDC_ITEM_LIST);
+    OnAutomaticItemPage([&](HWND sheet, HWND list) {
         HWND version = FindControl(sheet, IDC_VERSION_TEXT);
         HWND requirements = FindControl(sheet, IDC_REQUIREMENTS_LIST);
         ASSERT_TRUE(WaitUntil([&] { return WindowText(version) == longVersion; }));
@@ -678,10 +674,7 @@ TEST_F(SelectPagesTest, VersionPaneAndRequirementsFollowTheCurrentRow)
         ASSERT_TRUE(WaitUntil(entrySelected));
         PostKey(requirements, VK_TAB);
         EXPECT_TRUE(WaitUntil([&] { return !entrySelected(); }));
-        ASSERT_TRUE(PressButton(sheet, IDCANCEL));
-        EXPECT_TRUE(WaitForWindowGone(sheet));
     });
-    EXPECT_EQ(IDCANCEL, result);
 }
 
 TEST_F(SelectPagesTest, BuilderUnderWinPEAsksBeforeFinishingAndStoresTheMinimumChoice)
@@ -724,11 +717,7 @@ TEST_F(SelectPagesTest, BuilderUnderWinPEAsksBeforeFinishingAndStoresTheMinimumC
         EXPECT_TRUE(WaitForWindowGone(sheet));
     });
     EXPECT_EQ(ID_WIZFINISH, result);
-    ASSERT_EQ(2u, boxes.shown().size());
-    for (const ShownMessage& message : boxes.shown()) {
-        EXPECT_EQ(Text(IDS_CONFIRM_FINISH), message.text);
-        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION), message.type);
-    }
+    ExpectAskedTwice(boxes, IDS_CONFIRM_FINISH);
     for (unsigned item = 0; item < ItemCount; ++item) {
         EXPECT_EQ(item == ExclusiveA, catalogue().GetAt(item).MinimumSelected) << item;
         EXPECT_FALSE(catalogue().GetAt(item).Selected) << item;

@@ -73,11 +73,11 @@ void CloseWizardLeftOpen(HWND sheet)
         15000);
 }
 
-} // namespace
-
-INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::wstring& firstTitle)
+// Shows the wizard with `show` while `user` plays at it, from the window titled `firstTitle`; a
+// wizard the user left open is closed. What `show` returned.
+INT_PTR ShowWhileTheUserPlays(const std::function<INT_PTR()>& show, const std::function<void(HWND)>& user,
+                              const std::wstring& firstTitle)
 {
-    wizard = std::make_unique<CWizardInstall>(app, app, app);
     INT_PTR result = 0;
     {
         UserSession session([&] {
@@ -86,9 +86,17 @@ INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::
             user(sheet);
             CloseWizardLeftOpen(sheet);
         });
-        result = wizard->Run();
+        result = show();
     }
     return result;
+}
+
+} // namespace
+
+INT_PTR WizardTest::RunWizard(const std::function<void(HWND)>& user, const std::wstring& firstTitle)
+{
+    wizard = std::make_unique<CWizardInstall>(app, app, app);
+    return ShowWhileTheUserPlays([&] { return wizard->Run(); }, user, firstTitle);
 }
 
 INT_PTR WizardTest::RunWizardFrom(const std::function<CWizardPage&(CWizardInstall&)>& first, const std::function<void(HWND)>& user,
@@ -96,15 +104,5 @@ INT_PTR WizardTest::RunWizardFrom(const std::function<CWizardPage&(CWizardInstal
 {
     wizard = std::make_unique<CWizardInstall>(app, app, app);
     wizard->AddPage(&first(*wizard));
-    INT_PTR result = 0;
-    {
-        UserSession session([&] {
-            HWND sheet = WaitForWindow(firstTitle);
-            ASSERT_TRUE(sheet) << "no wizard titled " << testing::PrintToString(firstTitle);
-            user(sheet);
-            CloseWizardLeftOpen(sheet);
-        });
-        result = wizard->DoModal();
-    }
-    return result;
+    return ShowWhileTheUserPlays([&] { return wizard->DoModal(); }, user, firstTitle);
 }
