@@ -1,7 +1,7 @@
 #include "engine/continuation.h"
 
 #include "platform/config_registry.h"
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "records/resume_check.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_environment.h"
@@ -51,7 +51,7 @@ protected:
     std::wstring CopyFile() const { return temp / L"INSTALL.INI"; }
 
     // A fresh start of the program in automatic mode, on what the files hold now.
-    void ReadAsAutomaticStart(CInstallApp& fresh) const
+    void ReadAsAutomaticStart(TestProgram& fresh) const
     {
         fresh.m_strTempPath = app.m_strTempPath;
         fresh.m_nOSType = app.m_nOSType;
@@ -62,7 +62,7 @@ protected:
         ReadResumeState(fresh, fresh, fresh, fresh.m_catalogue);
     }
 
-    CInstallApp app;
+    TestProgram app;
     TempFolder temp;
     CatalogueEnvironment savedEnvironment;
 };
@@ -124,7 +124,7 @@ TEST_F(Continuation, AutomaticStartResumesTheRunThatWroteTheFileAndLeavesItInPla
     const ResumeState state = State(HistoryRun::Applications, {4, 0, 2}, 1, 0, {2});
     ASSERT_TRUE(WriteContinueFile(app, state));
     for (int start = 0; start < 2; ++start) {
-        CInstallApp resumed;
+        TestProgram resumed;
         ReadAsAutomaticStart(resumed);
         EXPECT_TRUE(resumed.m_bResumed);
         EXPECT_EQ(ResumeRun::Applications, resumed.m_resumeRun);
@@ -175,7 +175,7 @@ TEST_F(Continuation, AutomaticStartWithoutStateIsFreshUnlessARunWasUnderWay)
         }
         if (c.noted)
             NoteRunUnderWay(HistoryRun::Applications);
-        CInstallApp started;
+        TestProgram started;
         ReadAsAutomaticStart(started);
         EXPECT_EQ(c.run, started.m_resumeRun);
         EXPECT_EQ(c.run == ResumeRun::Refused ? Format(ResourceString(IDS_RESUME_FILE_MISSING), ContinueFile()) : L"",
@@ -246,7 +246,7 @@ TEST_F(Continuation, CustomRunPlacesItsQueueInTheCopyItsFileNames)
         ResumeState state = State(HistoryRun::Custom, c.queue, 1);
         ASSERT_TRUE(ReadCheckedCopy(CopyFile(), state.copyCheck));
         ASSERT_TRUE(WriteContinueFile(app, state));
-        CInstallApp resumed;
+        TestProgram resumed;
         ReadAsAutomaticStart(resumed);
         EXPECT_EQ(c.expected.empty() ? ResumeRun::Refused : ResumeRun::Custom, resumed.m_resumeRun);
         EXPECT_EQ(c.expected, resumed.m_arrContinue);
@@ -303,7 +303,7 @@ Damage Swapped(const std::string& description, const std::wstring& path, std::ws
     return {description, path, Utf16Bytes(text)};
 }
 
-void ExpectResumedAsWrittenOrRefused(const CInstallApp& resumed, const Damage& damage, ResumeRun run,
+void ExpectResumedAsWrittenOrRefused(const TestProgram& resumed, const Damage& damage, ResumeRun run,
                                      const IndexList& queue, int position, size_t& refusals)
 {
     if (resumed.m_resumeRun == ResumeRun::Refused) {
@@ -371,7 +371,7 @@ TEST_F(Continuation, DamagedResumeFilesResumeAsWrittenOrAreRefused)
                 DeleteFileW(d.path.c_str());
             else
                 WriteFileBytes(d.path, d.bytes);
-            CInstallApp resumed;
+            TestProgram resumed;
             ReadAsAutomaticStart(resumed);
             ExpectResumedAsWrittenOrRefused(resumed, d, r.resumes, queue, 3, refusals);
             if (HasFailure())

@@ -3,7 +3,7 @@
 #include "exit_code.h"
 
 #include "engine/environment_file.h"
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "catalogue/mode_flags.h"
 #include "engine/install_history.h"
 #include "framework/prompt.h"
@@ -75,7 +75,7 @@ protected:
         return app.m_catalogue.GetAt(app.m_catalogue.GetSize() - 1);
     }
 
-    CInstallApp app;
+    TestProgram app;
     TempFolder cd{L"cd"};
     TempFolder work{L"work"};
     std::wstring marker = work / L"marker.txt";

@@ -1,6 +1,6 @@
 // The restart step: the boot device set through the CD's tools or the firmware interface, then
 // the restart or shutdown request.
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "records/program_exit.h"
 #include "engine/restart_step.h"
 #include "catalogue/mode_flags.h"
@@ -92,7 +92,7 @@ protected:
     }
 
     TempFolder cd{L"cd"};
-    CInstallApp app;
+    TestProgram app;
 };
 
 TEST_F(RestartStepTest, BootDeviceThroughTheCDsToolsThenARestart)

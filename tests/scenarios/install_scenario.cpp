@@ -1,7 +1,7 @@
 #include "install_scenario.h"
 
 #include "engine/continuation.h"
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "records/resume_check.h"
 #include "engine/startup_shortcut.h"
 #include "scripts/catalogue_writer.h"
@@ -177,7 +177,7 @@ void InstallScenario::PrepareCustomInstall(const std::vector<ScenarioItem>& item
 {
     const std::map<std::string, int> rebootModes = {
         {"no", RebootNo}, {"yes", RebootYes}, {"before", RebootBefore}, {"after", RebootAfter}, {"both", RebootBoth}};
-    CInstallApp app;
+    TestProgram app;
     app.m_strTempPath = SystemTempPath();
     // The Configuration Builder's checks, which the applications install's own leave alone.
     CInstallObjectArray main;

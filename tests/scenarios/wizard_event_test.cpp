@@ -23,6 +23,13 @@ namespace {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// Finish, pressed once the wizard shows it enabled, as a user would: the last page may still be
+// settling its buttons when Finish first comes on.
+bool PressFinish(const RunningWizard& wizard)
+{
+    return WaitUntil([&] { return PressButton(wizard.window(), ID_WIZFINISH); });
+}
+
 // The automatic applications install of the items titled `titles`, chosen: the wizard shows
 // their confirmation.
 void ChooseAutomatically(const RunningWizard& wizard, const Names& titles)
@@ -51,7 +58,7 @@ TEST(WizardInstallEvent, AutomaticInstallOfTwoCheckedItemsRestartsAfterTheFirstA
     EXPECT_EQ((Names{L"Item A", L"Item B"}), ListRowTexts(FindControl(wizard.window(), IDC_CHOSEN_LIST)));
     EXPECT_EQ(L"2 item(s) chosen for installation", ControlText(wizard.window(), IDC_CHOSEN_COUNT));
     EXPECT_TRUE(SaveScreenshotWhenPainted(wizard.window(), L"scenario_wizard_confirm_apps"));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(PressFinish(wizard));
     ASSERT_TRUE(wizard.Ended());
 
     // The first item asked for a restart: the program has gone, leaving what the next log-on needs.
@@ -97,7 +104,7 @@ TEST(WizardInstallEvent, ConfigurationBuilderWritesTheDisketteAndRestartsFromIt)
     ASSERT_TRUE(wizard.Next());
     ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
     EXPECT_EQ(L"Place a diskette in drive A:", ControlText(wizard.window(), IDC_DISKETTE_HEADING));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(PressFinish(wizard));
 
     HWND restart = WaitForRestartDialog();
     ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
@@ -182,8 +189,7 @@ TEST_P(SystemInstallEvents, ConfirmedInTheWizardThenRestartFromTheirBootDevice)
         ASSERT_TRUE(wizard.Next());
         ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(PressFinish(wizard));
     if (c.diskettePage) {
         HWND restart = WaitForRestartDialog();
         ASSERT_TRUE(restart) << "no restart dialog; message box shown: " << Narrow(WaitForMessageBox(L"", 500).text);
@@ -257,8 +263,7 @@ void ExpectResumedToTheEnd(InstallScenario& scenario, const wchar_t* run)
 void InstallAutomatically(const RunningWizard& wizard, const Names& titles)
 {
     ASSERT_NO_FATAL_FAILURE(ChooseAutomatically(wizard, titles));
-    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(PressFinish(wizard));
 }
 
 class SystemInstallModeCD : public ::testing::TestWithParam<CDKind> {};
@@ -293,8 +298,7 @@ TEST_P(SystemInstallModeCD, ConfigurationBuilderInstallResumesAsTheCustomInstall
     ASSERT_TRUE(WaitUntil([&] { return ControlVisible(wizard.window(), IDC_DISKETTE_HEADING); }));
     EXPECT_EQ(L"You are about to install the components you selected.",
               ControlText(wizard.window(), IDC_DISKETTE_HEADING));
-    ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(wizard.window(), ID_WIZFINISH); }));
-    ASSERT_TRUE(PressButton(wizard.window(), ID_WIZFINISH));
+    ASSERT_TRUE(PressFinish(wizard));
     ASSERT_TRUE(wizard.Ended());
 
     ExpectWaitingForTheRestart(scenario);

@@ -1,6 +1,6 @@
 #include "ui/cancel_install_dialog.h"
 
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "framework/string_table.h"
 #include "resources/progress_ids.h"
 #include "resources/string_ids.h"
@@ -53,7 +53,7 @@ void PrintTo(const QuestionCase& row, std::ostream* out) { *out << row.name; }
 class CancelInstallDialogTest : public ::testing::TestWithParam<QuestionCase> {
 protected:
     void SetUp() override { app.m_strTitle = kTitle; }
-    CInstallApp app;
+    TestProgram app;
 };
 
 TEST_P(CancelInstallDialogTest, AnswersAsTheUserChose)
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CancelInstallDialog, ShowsTheWarningAndTheChoices)
 {
-    CInstallApp app;
+    TestProgram app;
     app.m_strTitle = kTitle;
     CDlgCancelInstall question;
     UserSession user([&] {

@@ -1,6 +1,6 @@
 #include "ui/install_progress_dialog.h"
 
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "framework/files.h"
 #include "framework/string_table.h"
 #include "resources/progress_ids.h"
@@ -39,7 +39,7 @@ protected:
         auto* dialog = dynamic_cast<CDlgInstallProgress*>(window.get());
         return dialog ? dialog->GetHandle() : nullptr;
     }
-    CInstallApp app;
+    TestProgram app;
 };
 
 // A client-area rectangle of a control, from its screen rectangle.
@@ -280,7 +280,7 @@ TEST_F(ProgressTest, PlaysTheClipUntilStoppedAndAgainWhenAsked)
 // The message pump
 
 // Records the idle calls; asks for three.
-class IdleRecordingApp : public CInstallApp {
+class IdleRecordingApp : public TestProgram {
 public:
     bool OnIdle(long count) override
     {

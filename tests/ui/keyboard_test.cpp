@@ -1,7 +1,7 @@
 // Every dialog completed from the keyboard alone: real key presses (Tab, Shift+Tab, arrows,
 // Space, Enter, Esc, Alt with a letter) reach the answer the user means, and Enter alone presses
 // the dialog's default button. And Tab leads into the wizard's page and back out of it.
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "support/saved_config_value.h"
 #include "ui/cancel_install_dialog.h"
 #include "ui/install_progress_dialog.h"
@@ -71,7 +71,7 @@ TEST(Keyboard, AboutBoxClosesWithEnterOrEscape)
 
 TEST(Keyboard, StopQuestionAnswersEachWayAndEnterStopsNow)
 {
-    CInstallApp app;
+    TestProgram app;
     // Stopping now is asked twice: Yes to the second question.
     ScriptedMessageBox boxes({IDYES});
     ExpectKeysAnswer<CDlgCancelInstall>(
@@ -86,7 +86,7 @@ TEST(Keyboard, StopQuestionAnswersEachWayAndEnterStopsNow)
 
 TEST(Keyboard, DiskettePreparedDialogExitsWithEnterAndInstallsWithAltI)
 {
-    CInstallApp app;
+    TestProgram app;
     app.m_nInstallType = InstallBuilder;
     app.m_catalogue.MachineSupported = true;
     // Install first shows the restart notice: OK to it.
@@ -101,7 +101,7 @@ TEST(Keyboard, DiskettePreparedDialogExitsWithEnterAndInstallsWithAltI)
 
 TEST(Keyboard, ChooserMovesBetweenSystemsWithArrowsAndConfirmsWithEnter)
 {
-    CInstallApp app;
+    TestProgram app;
     SavedConfigValue systems(L"OperatingSystems"), thisOS(L"ThisOS"), labels(L"CDLabels"), returned(L"ReturnedOS");
     // The list shows Windows 7 above Windows XP and starts at Windows XP, the first declared; the
     // CD in the drive is the Windows 7 one, so OK waits until the user moves up to it.
@@ -126,7 +126,7 @@ TEST(Keyboard, ChooserMovesBetweenSystemsWithArrowsAndConfirmsWithEnter)
 // from the keyboard is the run's stop request.
 TEST(Keyboard, ProgressWindowStopsAfterTheItemFromTheKeyboard)
 {
-    CInstallApp app;
+    TestProgram app;
     struct Case {
         const char* keys;
         std::vector<WORD> cancel;

@@ -90,7 +90,7 @@ TEST_F(SelectTypePage, OpensWithTheTypesStartUpAndTheModeAllow)
     struct Case {
         const char* name;
         Offered offered;
-        std::function<void(CInstallApp&)> mode;
+        std::function<void(TestProgram&)> mode;
         std::set<int> visible, enabled;
         UINT introduction, caption, description;
         int checked;
@@ -110,14 +110,14 @@ TEST_F(SelectTypePage, OpensWithTheTypesStartUpAndTheModeAllow)
         {"a machine the CD is not for", {false, false, true, false}, nullptr,
          {1000, 1001, 1003}, {1003}, IDS_INTRO_CD_THREE_WAYS, IDS_TYPE_BUILDER, IDS_DESC_BUILDER, 1003,
          L"page_select_type_foreign"},
-        {"another system of a CD set", {false, true, true, false}, [](CInstallApp& a) { a.m_bOSSetDeclared = true; },
+        {"another system of a CD set", {false, true, true, false}, [](TestProgram& a) { a.m_bOSSetDeclared = true; },
          {1000, 1001, 1003}, {1001, 1003}, IDS_INTRO_CD_THREE_WAYS, IDS_TYPE_RESTORE, IDS_DESC_RESTORE, 1001, nullptr},
-        {"CBCD mode overrides start-up", {false, true, false, false}, [](CInstallApp&) { Modes().CBCDMode = true; },
+        {"CBCD mode overrides start-up", {false, true, false, false}, [](TestProgram&) { Modes().CBCDMode = true; },
          {1000, 1003}, {1000, 1003}, IDS_INTRO_TWO_WAYS_BUILDER, IDS_TYPE_APPS, IDS_DESC_APPS, 1000,
          L"page_select_type_cbcd"},
-        {"CTO mode with reinstall", {true, true, true, true}, [](CInstallApp&) { Modes().CTOMode = true; },
+        {"CTO mode with reinstall", {true, true, true, true}, [](TestProgram&) { Modes().CTOMode = true; },
          {1000, 1003, 1067}, {1000, 1003, 1067}, IDS_INTRO_FOUR_WAYS, IDS_TYPE_APPS, IDS_DESC_APPS, 1000, nullptr},
-        {"drive-C mode", {false, true, true, true}, [](CInstallApp&) { Modes().DriveCMode = true; },
+        {"drive-C mode", {false, true, true, true}, [](TestProgram&) { Modes().DriveCMode = true; },
          {1000}, {1000}, IDS_INTRO_DRIVE_C, IDS_TYPE_APPS, IDS_DESC_APPS_DRIVE_C, 1000, L"page_select_type_drive_c"},
     };
     for (const Case& c : cases) {

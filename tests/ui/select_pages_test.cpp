@@ -1,7 +1,7 @@
 // The item pages on real windows, driven as a user would: rows toggled with the mouse on their
 // check box and with the space bar, buttons pressed, questions answered; read back are the rows'
 // check boxes, the texts, the wizard's buttons and title, and the items' stored choices.
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "engine/startup_shortcut.h"
 #include "catalogue/mode_flags.h"
 #include "framework/common_controls.h"
@@ -203,7 +203,7 @@ protected:
     static CWizardPage& ItemPage(CWizardInstall& wizard) { return wizard.m_pageSelectApps; }
     static CWizardPage& AppsTypePage(CWizardInstall& wizard) { return wizard.m_pageSelectAppsType; }
 
-    CInstallApp app;
+    TestProgram app;
     const CPageSelectApps* itemPage = nullptr;  // of the wizard running
 };
 

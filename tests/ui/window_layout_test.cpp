@@ -4,7 +4,7 @@
 // controls of a window share an Alt key, and every control reached with Tab has an accessible name. Wine
 // reads the scale from the prefix's LogPixels when a program starts, so each scale is looked at
 // by a fresh copy of this program.
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "support/saved_config_value.h"
 #include "catalogue/mode_flags.h"
 #include "ui/cancel_install_dialog.h"

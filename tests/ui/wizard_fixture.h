@@ -1,7 +1,7 @@
 #pragma once
 // The install wizard on real windows, in the test's own process: an application object as
 // start-up leaves it, and a user on a second thread who drives the wizard while it runs.
-#include "app/install_app.h"
+#include "support/test_program.h"
 #include "ui/wizard_install.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,6 @@ protected:
     INT_PTR RunWizardFrom(const std::function<CWizardPage&(CWizardInstall&)>& first, const std::function<void(HWND)>& user,
                           const std::wstring& firstTitle);
 
-    CInstallApp app;
+    TestProgram app;
     std::unique_ptr<CWizardInstall> wizard;
 };
