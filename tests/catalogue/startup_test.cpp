@@ -82,6 +82,8 @@ TEST_F(CatalogueStartupTest, MainLoadRecordsTheMachineAndRefreshesTheMembers)
                                       .Set(L"Partitions", L"1"),
                                   ItemSection(L"SOUND").Set(L"Factory", L"yes").Set(L"OSType", L"Windows XP")}));
     ASSERT_TRUE(MainLoad());
+    // The identity the load asked for is the machine record's.
+    EXPECT_EQ(L"Unlisted 9", installer.m_strProductName);
     EXPECT_EQ(L"AERO5-MB", installer.m_strMachineName);
     EXPECT_EQ(L"Aero 5100, AERO5-MB", installer.m_strCDModels);
     EXPECT_EQ(1, installer.m_nPartitions);
