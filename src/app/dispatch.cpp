@@ -1,27 +1,27 @@
 #include "app/install_app.h"
 
-#include "platform/config_registry.h"
-#include "engine/continuation.h"
-#include "ui/install_guard.h"
-#include "records/program_exit.h"
-#include "engine/restart_step.h"
-#include "engine/startup_shortcut.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/mode_flags.h"
 #include "engine/applications_install_run.h"
+#include "engine/continuation.h"
 #include "engine/install_history.h"
 #include "engine/process_runner.h"
+#include "engine/restart_step.h"
+#include "engine/startup_shortcut.h"
 #include "engine/system_install_runs.h"
 #include "framework/files.h"
 #include "framework/prompt.h"
 #include "framework/property_sheet.h"
+#include "platform/config_registry.h"
 #include "platform/environment.h"
-#include "ui/install_progress_dialog.h"
-#include "ui/oem_id_notice.h"
 #include "platform/os_version.h"
+#include "records/program_exit.h"
 #include "resources/string_ids.h"
 #include "scripts/custom_install_list.h"
 #include "ui/diskette_flows.h"
+#include "ui/install_guard.h"
+#include "ui/install_progress_dialog.h"
+#include "ui/oem_id_notice.h"
 #include "ui/wizard_install.h"
 
 #include <windows.h>
@@ -129,7 +129,7 @@ void CInstallApp::DispatchSilentSystemInstall()
     }
     m_nRestartMode = RestartByCommandLine;
     SetImageStateFor(*this, ImageStateHold);
-    RunGuarded([this] { RunSilentSystemInstall({*this, *this, *this, *this}, InstallProgressWindows(*this)); });
+    RunGuarded([this] { RunSilentSystemInstall(RunRecords(), InstallProgressWindows(*this)); });
     SetImageStateFor(*this, ImageStateRelease);
     QuitIfRestarting(*this);
     m_nBootDevice = BootDeviceNone;
@@ -157,10 +157,10 @@ void CInstallApp::DispatchAutomaticRun()
     }
     m_nRestartMode = RestartByCommandLine;
     if (run == ResumeRun::Applications) {
-        RunGuarded([this] { RunApplicationsInstall({*this, *this, *this, *this}, *this, InstallProgressWindows(*this)); });
+        RunGuarded([this] { RunApplicationsInstall(RunRecords(), *this, InstallProgressWindows(*this)); });
     } else {
         SetImageStateFor(*this, ImageStateHold);
-        RunGuarded([this] { RunCustomSystemInstall({*this, *this, *this, *this}, InstallProgressWindows(*this)); });
+        RunGuarded([this] { RunCustomSystemInstall(RunRecords(), InstallProgressWindows(*this)); });
         SetImageStateFor(*this, ImageStateRelease);
     }
     QuitIfRestarting(*this);
@@ -210,7 +210,7 @@ void CInstallApp::StartApplicationsInstall()
     // A run resumed after a restart goes on without the wizard.
     if (IsNTFamily(m_nOSType))
         m_bAuto = true;
-    RunApplicationsInstall({*this, *this, *this, *this}, *this, InstallProgressWindows(*this));
+    RunApplicationsInstall(RunRecords(), *this, InstallProgressWindows(*this));
 }
 
 void CInstallApp::StartRestore()
@@ -224,11 +224,11 @@ void CInstallApp::StartRestore()
 void CInstallApp::StartConfigurationBuilder()
 {
     if (m_catalogue.WINPE) {
-        NoteFlowResult(PrepareCustomWinPE({*this, *this, *this, *this}));
+        NoteFlowResult(PrepareCustomWinPE(FlowRecords()));
         return;
     }
     if (!Modes().CBCDMode && !Modes().CTOMode) {
-        NoteFlowResult(PrepareCustomDiskette({*this, *this, *this, *this}));
+        NoteFlowResult(PrepareCustomDiskette(FlowRecords()));
         return;
     }
     SetImageStateFor(*this, ImageStateHold);
@@ -237,7 +237,7 @@ void CInstallApp::StartConfigurationBuilder()
             m_nRestartMode = RestartNone;
             NoteProgramEnd(ProgramEnd::Failed);
         }
-        RunCustomSystemInstall({*this, *this, *this, *this}, InstallProgressWindows(*this));
+        RunCustomSystemInstall(RunRecords(), InstallProgressWindows(*this));
         m_continuationCatalogue = CInstallObjectArray();
     });
     SetImageStateFor(*this, ImageStateRelease);
@@ -247,7 +247,7 @@ void CInstallApp::StartConfigurationBuilder()
 void CInstallApp::StartReinstall()
 {
     if (!StartsFromCD()) {
-        NoteFlowResult(PrepareBootDiskette({*this, *this, *this, *this}));
+        NoteFlowResult(PrepareBootDiskette(FlowRecords()));
         return;
     }
     if (WriteReinstallTag()) {

@@ -1,12 +1,14 @@
 #pragma once
 // The program's single application object: it owns the records of this start, runs start-up
 // stage by stage and dispatches the one run the start makes, handing each the records it needs.
+#include "engine/install_run.h"
 #include "framework/win_app.h"
 #include "records/machine_record.h"
 #include "records/offer_record.h"
 #include "records/queue_record.h"
 #include "records/restart_plan.h"
 #include "records/start_record.h"
+#include "ui/diskette_flows.h"
 
 #include <array>
 #include <cstdint>
@@ -71,6 +73,10 @@ private:
     std::wstring RelaunchSwitches() const;
     void HandOnExitCodeOf(HANDLE copy);
     void ScheduleCopyFolderDelete();
+
+    // The records a run, or a diskette flow, is handed: all of them this object's.
+    InstallRunRecords RunRecords() { return {*this, *this, *this, *this}; }
+    DisketteFlowRecords FlowRecords() { return {*this, *this, *this, *this}; }
 
     bool DispatchesToWizard() const;
     void LoadAutoInstallCatalogue();
